@@ -48,13 +48,16 @@ void main() {
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
         fragColor = uColor * clamp(0.5 - d / uSoftness, 0.0, 1.0);
     } else if (uMode == 3) {
-        // A ring outside the rounded rectangle: solid for its first third, then fading out.
+        // A ring outside the rounded rectangle: a white line against the edge, then solid colour
+        // to a third of its reach, then fading out. The white line shows on a coloured block,
+        // the colour on a light box.
         vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        float solid = uSoftness * 0.35;
+        float solid = uSoftness * 0.4;
         float outer = 1.0 - clamp((d - solid) / (uSoftness - solid), 0.0, 1.0);
         float inner = clamp(d + 0.5, 0.0, 1.0);
-        fragColor = uColor * outer * inner;
+        float core = 1.0 - clamp(d - solid * 0.4 + 0.5, 0.0, 1.0);
+        fragColor = mix(uColor, vec4(uColor.a), core) * outer * inner;
     } else if (uMode == 1) {
         fragColor = texture(uTexture, vUv) * uColor;
     } else {

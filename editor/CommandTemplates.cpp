@@ -16,6 +16,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "execution/CommandBox.h"
@@ -168,6 +169,8 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
 
     // The value sits over the lower edge of the header.
     AddValueDisplay(*element, row, look, {headerX, -(kCommandSize - kValueSize.y) / 2});
+    // The bright ring of the command being run, shown by its run-time highlight.
+    element->AddComponent<Outline>().SetEnabled(false);
     element->AddComponent<HighlightCommand>();
     return element;
 }

@@ -4,12 +4,14 @@
 #include "editor/EditorHelpers.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
 #include "game_state/GameTags.h"
 
 namespace zimbly {
 
 void HighlightCommand::Awake() {
     isAContainer = Helpers::IsABlockStatement(gameObject());
+    outline = GetComponent<Outline>();
     if (GameObject* button = gameObject().Find("Button")) {
         if (Image* icon = button->GetComponent<Image>()) {
             buttonIcon = icon;
@@ -19,6 +21,7 @@ void HighlightCommand::Awake() {
 }
 
 void HighlightCommand::SwitchCommandHighlightOn() {
+    if (outline) outline->SetEnabled(true);
     if (isAContainer) {
         if (ClickCommandBox* box = GetComponent<ClickCommandBox>()) box->SwitchOnHighlight();
     } else if (buttonIcon) {
@@ -27,6 +30,7 @@ void HighlightCommand::SwitchCommandHighlightOn() {
 }
 
 void HighlightCommand::SwitchCommandHighlightOff() {
+    if (outline) outline->SetEnabled(false);
     if (isAContainer) {
         if (ClickCommandBox* box = GetComponent<ClickCommandBox>()) box->SwitchOffHighlight();
     } else if (buttonIcon) {

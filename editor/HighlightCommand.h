@@ -9,11 +9,13 @@
 namespace zimbly {
 
 class Image;
+class Outline;
 
 // On every command element: the run-time highlight of the command being run, which the
 // interpreter switches (also through the messages "SwitchCommandHighlightOn" and
 // "SwitchCommandHighlightOff"). A simple command's header turns white; a block becomes the tap
-// target while it runs.
+// target while it runs. Either way the element's Outline, when it has one, rings it brightly, so
+// that the running command stands out from the tap target and from its neighbours.
 class HighlightCommand : public Component {
 public:
     // The element is a block (its name contains "Loop" or "If").
@@ -21,6 +23,8 @@ public:
     // The header picture and its colour when the element was created.
     Color defaultColour = Color::White();
     ObjectRef<Image> buttonIcon;
+    // The element's ring, shown while the highlight is on.
+    ObjectRef<Outline> outline;
 
     void SwitchCommandHighlightOn();
     void SwitchCommandHighlightOff();

@@ -63,10 +63,17 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
     playPause.pauseSprite = AddPanel(scene, button, "Pause Icon", {0, 0}, {90, 90}, buttonBlue, "pause");
     button->AddComponent<MenuButton>().onClick = MenuButton::Calls(playPause, &VideoPlayPauseButton::OnPointerClick);
 
-    GameObject* bar = AddPanel(scene, controls, "Progress Bar", {60, 0}, {1000, 26}, Color::FromBytes(255, 255, 255, 90));
+    // The track behind, then the bar itself: filled as far as the video has played.
+    AddPanel(scene, controls, "Progress Track", {60, 0}, {1000, 26}, Color::FromBytes(255, 255, 255, 90));
+    GameObject* bar = AddPanel(scene, controls, "Progress Bar", {60, 0}, {1000, 26}, easyGreen);
+    auto& fill = *bar->GetComponent<Image>();
+    fill.type = Image::Type::Filled;
+    fill.fillMethod = Image::FillMethod::Horizontal;
+    fill.fillOrigin = Image::FillOrigin::LeftOrBottom;
+    fill.fillAmount = 0;
     auto& progress = bar->AddComponent<VideoProgressBar>();
     progress.videoPlayer = &player;
-    progress.progress = AddPanel(scene, bar, "Progress Fill", {-500, 0}, {0, 26}, easyGreen)->GetComponent<RectTransform>();
+    progress.progress = &fill;
 }
 
 // The thumbnail to tap, with the play symbol over it and the invitation under it.

@@ -53,10 +53,11 @@ constexpr float kTop = levelCanvasHeight / 2 - kMargin;
 constexpr float kBoxY = LevelEditorLayout::boxY;
 constexpr float kBoxHeight = LevelEditorLayout::boxHeight;
 constexpr float kFunctionLeft = LevelEditorLayout::functionLeft;
-// The arrows run just above the top edge of the boxes, the titles above them.
-constexpr float kIndicatorY = kBoxY + kBoxHeight / 2 + 12;
-constexpr Vector2 kIndicatorSize{30, 20};
-constexpr float kTitleY = kIndicatorY + 30;
+// The arrows run just above the top edge of the boxes, pointing down at the running command, the
+// titles above them. An arrow is large and bright: a child follows it while the program runs.
+constexpr Vector2 kIndicatorSize{40, 40};
+constexpr float kIndicatorY = kBoxY + kBoxHeight / 2 + kIndicatorSize.y / 2 - 4;
+constexpr float kTitleY = kBoxY + kBoxHeight / 2 + 42;
 constexpr Vector2 kTitleSize{150, 32};
 constexpr int kTitleFontSize = 24;
 
@@ -201,7 +202,8 @@ void BuildControls(Scene& scene, GameObject* canvas) {
     GameObject* speed = AddImage(scene, canvas, "Speed Button", {runX, rowY - kRunButtonSize / 2 - kButtonGap - speedSize.y / 2},
                                  speedSize, kSpeedSprite, kButtonColour);
     speed->AddComponent<CanvasGroup>();
-    AddText(scene, speed, "Text", {0, 0}, speedSize, "x1", 32);
+    // The picture's two triangles take the left half, the speed the right.
+    AddText(scene, speed, "Text", {speedSize.x / 4 - 4, 2}, {speedSize.x / 2, speedSize.y}, "x1", 32).color = Color::White();
     speed->AddComponent<ToggleSpeedButton>();
 }
 
@@ -211,7 +213,7 @@ void BuildStatus(Scene& scene, GameObject* canvas) {
     const Vector2 displaySize{150, 52};
     GameObject* display = AddImage(scene, canvas, "Show Variable c",
                                    {kRight - displaySize.x / 2, kTitleY + displaySize.y}, displaySize, kVariableSprite);
-    AddText(scene, display, "Text", {0, 0}, displaySize, "c = ", 30);
+    AddText(scene, display, "Text", {0, 0}, displaySize, "c = ", 30).color = Color::White();
 
     const float ratingX = kLeft + LevelEditorLayout::paletteColumns * LevelEditorLayout::paletteCell + 110;
     GameObject* rating = scene.CreateObject("Previous Rating", canvas);

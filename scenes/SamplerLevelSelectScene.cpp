@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
@@ -126,8 +127,9 @@ void BuildSamplerLevelSelect(Scene& scene) {
     AddPanel(scene, stars, "Star", {-55, 0}, {50, 50}, menu.colour_star, "star");
     AddText(scene, stars, "Star Total Text", {25, 0}, {110, 60}, "", 36).gameObject().AddComponent<DisplayStarTotal>();
 
-    // The ground under the row; its pictures follow the slides' order.
-    GameObject* ground = AddPanel(scene, canvas, "Ground", {0, -330}, {1280, 60}, Color::FromBytes(255, 255, 255, 110));
+    // The ground under the row, a strip of tiles; its pictures follow the slides' order.
+    GameObject* ground = AddPanel(scene, canvas, "Ground", {0, -330}, {1280, 60}, Color::White());
+    ground->GetComponent<Image>()->type = Image::Type::Tiled;
     ground->AddComponent<SamplerGroundChooser>().groundList = {"ground-meadow", "ground-sand", "ground-autumn",
                                                               "ground-lake",   "ground-night", "ground-party"};
 }

@@ -31,19 +31,15 @@ void VideoProgressBar::OnPointerDown(PointerEventData& eventData) { SeekAt(event
 
 void VideoProgressBar::OnDrag(PointerEventData& eventData) { SeekAt(eventData.position); }
 
+void VideoProgressBar::Awake() {
+    if (!progress) progress = GetComponent<Image>();
+}
+
 void VideoProgressBar::Update() {
-    if (!videoPlayer) return;
+    if (!videoPlayer || !progress) return;
     const std::uint64_t count = videoPlayer->FrameCount();
     if (count == 0) return;
-    fillAmount = static_cast<float>(static_cast<double>(videoPlayer->Frame()) / static_cast<double>(count));
-    if (progress) {
-        auto* bar = GetComponent<RectTransform>();
-        if (!bar) return;
-        // The fill grows from the bar's left edge: its pivot stays on that edge.
-        progress->pivot = {0, 0.5f};
-        progress->SetWidth(bar->Width() * fillAmount);
-        progress->SetAnchoredPosition({bar->LocalLeft(), 0});
-    }
+    progress->fillAmount = static_cast<float>(static_cast<double>(videoPlayer->Frame()) / static_cast<double>(count));
 }
 
 }  // namespace zimbly

@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
 #include "engine/Vector3.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPlayer.h"
@@ -11,14 +12,13 @@
 
 namespace zimbly {
 
-// The progress bar under the video: filled as far as the video has played; pressing or dragging
-// on it seeks to that point.
+// The progress bar under the video: its image, filled from the left, shows how far the video has
+// played; pressing or dragging anywhere on the bar seeks to that point.
 class VideoProgressBar : public Component, public PointerDownHandler, public DragHandler {
 public:
     ObjectRef<VideoPlayer> videoPlayer;
-    // The filled part: a rectangle inside the bar, grown from the bar's left edge.
-    ObjectRef<RectTransform> progress;
-    float fillAmount = 0;
+    // The bar: a horizontally filled image on the same object.
+    ObjectRef<Image> progress;
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
@@ -30,6 +30,8 @@ public:
     void SeekAt(Vector2 position);
 
 protected:
+    // Without a bar set with the scene, the image on the same object is the bar.
+    void Awake() override;
     void Update() override;
 };
 

@@ -12,6 +12,7 @@ namespace zimbly {
 
 class Engine;
 class GameObject;
+class Image;
 struct VideoPicture;
 
 // How interface units meet pixels. A canvas is laid out for a screen of referenceWidth x
@@ -37,15 +38,20 @@ struct UiItem {
         Picture,  // the picture `name` over the rectangle, tinted by `color` (an Image with a sprite)
         Label,    // `text` centred in the rectangle, `fontPixels` high
         Video,    // `video`'s picture filling the rectangle, tinted by `color` (an Image with a playing VideoPlayer)
+        Outline,  // a soft ring of `color` around the rectangle, `outlinePixels` wide (an Outline)
     };
     Kind kind = Kind::Panel;
     // Corners in order: bottom-left, bottom-right, top-right, top-left (a rotated or scaled
     // element keeps its shape).
     std::array<Vector2, 4> corners;
+    // The picture's point at each corner, (0, 0) its top-left and (1, 1) its bottom-right: the
+    // whole picture unless the image is filled or tiled.
+    std::array<Vector2, 4> uvs{Vector2{0, 1}, Vector2{1, 1}, Vector2{1, 0}, Vector2{0, 0}};
     Color color;
     std::string name;
     std::string text;
     float fontPixels = 0;
+    float outlinePixels = 0;
     // Valid while the frame is drawn: the list is built and drawn within one Draw.
     const VideoPicture* video = nullptr;
 };
@@ -54,7 +60,9 @@ struct UiItem {
 // order among equals), each one's objects depth-first in sibling order, so later siblings and
 // children are drawn over earlier ones. Objects need a RectTransform to be drawn; inactive ones
 // and disabled components are left out; every CanvasGroup multiplies the alpha of everything
-// below it, and a fully transparent item is skipped.
+// below it, and a fully transparent item is skipped. An object's Outline is drawn after all of its
+// siblings, so the ring lies over them. A filled image gives the filled part only (nothing at
+// fill amount 0); a tiled one gives one item per square copy.
 class UiList {
 public:
     void Build(Engine& engine, int width, int height);
@@ -63,6 +71,8 @@ public:
 
 private:
     void Walk(const GameObject& object, const GameObject& canvas, float alpha);
+    // The image's items: cut to its fill, or one per tile.
+    void AddImage(UiItem item, const Image& image);
 
     CanvasSpace space;
     std::vector<UiItem> items;

@@ -26,7 +26,8 @@ float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 class Drawing {
 public:
-    explicit Drawing(bool badge) : badge(badge) {}
+    // `width` is the picture's width in units of its height (1: a square).
+    explicit Drawing(bool badge, float width = 1) : badge(badge), width(width) {}
 
     void Circle(Vector2 c, float r, Color colour) {
         Add([=](Vector2 p) { return Length(p - c) - r; }, colour);
@@ -84,11 +85,13 @@ public:
     UiPicture Render(const std::string& name) const {
         UiPicture picture;
         picture.name = name;
+        const int columns = std::max(1, static_cast<int>(std::lround(width * kSize)));
         picture.size = kSize;
+        picture.width = columns;
         picture.badge = badge;
-        picture.rgba.assign(static_cast<std::size_t>(kSize * kSize * 4), 0);
+        picture.rgba.assign(static_cast<std::size_t>(columns * kSize * 4), 0);
         for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
+            for (int x = 0; x < columns; ++x) {
                 Vector2 p{(x + 0.5f) / kSize, 1 - (y + 0.5f) / kSize};
                 float r = 0, g = 0, b = 0, a = 0;
                 // The shadow is the union of the pieces' shadows, laid down once.
@@ -106,7 +109,7 @@ public:
                     b = shape.color.b * coverage + b * (1 - coverage);
                     a = coverage + a * (1 - coverage);
                 }
-                std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
+                std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)) * 4;
                 picture.rgba[i] = static_cast<std::uint8_t>(std::lround(r * 255));
                 picture.rgba[i + 1] = static_cast<std::uint8_t>(std::lround(g * 255));
                 picture.rgba[i + 2] = static_cast<std::uint8_t>(std::lround(b * 255));
@@ -128,6 +131,7 @@ private:
     }
 
     bool badge;
+    float width;
     std::vector<Shape> shadows;
     std::vector<Shape> shapes;
 };
@@ -219,11 +223,51 @@ void Star(Drawing& d, Vector2 c, float r, Color colour) {
     for (int k = 0; k < 10; k += 2) d.Polygon({at(r, k), at(inner, k + 1), at(inner, k + 9)}, colour, 0.02f);
 }
 
+// The controls around the editor and on the menus: each a rounded button of its own colour with
+// a darker foot, so it looks pressable, and a white symbol that needs no reading.
+Color Shade(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
+
+void ControlButton(Drawing& d, Color colour, float width = 1) {
+    const float half = width / 2 - 0.05f, radius = 0.18f;
+    d.Box({width / 2, 0.46f}, {half, 0.41f}, radius, Shade(colour, 0.72f));
+    d.Box({width / 2, 0.52f}, {half, 0.41f}, radius, colour);
+    d.Box({width / 2, 0.72f}, {half - 0.08f, 0.1f}, 0.1f, {1, 1, 1, 0.16f});
+}
+
+void PlayTriangle(Drawing& d, Vector2 c, float s, Color colour) {
+    d.Polygon({c + Vector2(-0.17f, -0.23f) * s, c + Vector2(-0.17f, 0.23f) * s, c + Vector2(0.23f, 0) * s}, colour, 0.025f * s);
+}
+
+void PauseBars(Drawing& d, Vector2 c, float s, Color colour) {
+    d.Box(c + Vector2(-0.12f, 0) * s, Vector2(0.065f, 0.21f) * s, 0.035f * s, colour);
+    d.Box(c + Vector2(0.12f, 0) * s, Vector2(0.065f, 0.21f) * s, 0.035f * s, colour);
+}
+
+// A tile of the ground seen from a little above: its top in the ground's colour over its side.
+void GroundTile(Drawing& d, Color top, Color side) {
+    d.Box({0.5f, 0.46f}, {0.46f, 0.42f}, 0.1f, side);
+    d.Box({0.5f, 0.53f}, {0.46f, 0.39f}, 0.1f, top);
+}
+
+void GrassTuft(Drawing& d, Vector2 at, Color colour) {
+    d.Line(at, at + Vector2(-0.05f, 0.1f), 0.035f, colour);
+    d.Line(at, at + Vector2(0, 0.12f), 0.035f, colour);
+    d.Line(at, at + Vector2(0.05f, 0.1f), 0.035f, colour);
+}
+
+void Leaf(Drawing& d, Vector2 c, float s, Color colour) {
+    d.Polygon({c + Vector2(0, 0.14f) * s, c + Vector2(0.1f, 0) * s, c + Vector2(0, -0.14f) * s, c + Vector2(-0.1f, 0) * s},
+              colour, 0.02f * s);
+    d.Line(c + Vector2(0, -0.14f) * s, c + Vector2(0.03f, -0.22f) * s, 0.025f * s, Shade(colour, 0.7f));
+}
+
 using Painter = void (*)(Drawing&);
 
 struct Entry {
     bool badge;
     Painter paint;
+    // Wider than high for a control that is (the speed button, the counter display).
+    float width = 1;
 };
 
 const std::map<std::string, Entry, std::less<>>& Table() {
@@ -336,6 +380,117 @@ const std::map<std::string, Entry, std::less<>>& Table() {
          }}},
         {"collect-coin", {false, [](Drawing& d) { Coin(d, {0.5f, 0.5f}, 0.36f); }}},
         {"collect-diamond", {false, [](Drawing& d) { Gem(d, {0.5f, 0.52f}, 0.8f); }}},
+        {"button-run", {false, [](Drawing& d) {
+             ControlButton(d, Color::FromBytes(76, 175, 80));
+             PlayTriangle(d, {0.52f, 0.52f}, 1.15f, kWhite);
+         }}},
+        {"button-pause", {false, [](Drawing& d) {
+             ControlButton(d, Color::FromBytes(255, 167, 38));
+             PauseBars(d, {0.5f, 0.52f}, 1.1f, kWhite);
+         }}},
+        {"button-reset", {false, [](Drawing& d) {
+             // Back to the start: a bar and a triangle pointing at it.
+             ControlButton(d, Color::FromBytes(33, 150, 243));
+             d.Box({0.32f, 0.52f}, {0.055f, 0.22f}, 0.03f, kWhite);
+             d.Polygon({{0.7f, 0.28f}, {0.7f, 0.76f}, {0.38f, 0.52f}}, kWhite, 0.025f);
+         }}},
+        {"button-step", {false, [](Drawing& d) {
+             // One step and stop: a triangle up against a bar.
+             ControlButton(d, Color::FromBytes(126, 87, 194));
+             d.Polygon({{0.3f, 0.28f}, {0.3f, 0.76f}, {0.62f, 0.52f}}, kWhite, 0.025f);
+             d.Box({0.69f, 0.52f}, {0.055f, 0.22f}, 0.03f, kWhite);
+         }}},
+        {"button-reload", {false, [](Drawing& d) {
+             // Start the level again: an arrow that goes round.
+             ControlButton(d, Color::FromBytes(0, 150, 136));
+             LoopArrow(d, {0.5f, 0.52f}, 0.21f);
+         }}},
+        {"button-speed", {false, [](Drawing& d) {
+             // Faster: two triangles one after the other, on the left; the button's text sits on
+             // the right.
+             ControlButton(d, Color::FromBytes(255, 112, 67), 2);
+             d.Polygon({{0.3f, 0.3f}, {0.3f, 0.74f}, {0.6f, 0.52f}}, kWhite, 0.02f);
+             d.Polygon({{0.58f, 0.3f}, {0.58f, 0.74f}, {0.88f, 0.52f}}, kWhite, 0.02f);
+         }, 2}},
+        {"indicator-arrow", {false, [](Drawing& d) {
+             // Yellow with a dark edge so it shows over any board; a red tint (a failed pickup)
+             // turns it red and keeps the edge.
+             const Color yellow = Color::FromBytes(255, 214, 0);
+             d.Box({0.5f, 0.72f}, {0.19f, 0.22f}, 0.08f, kInk);
+             d.Polygon({{0.08f, 0.52f}, {0.92f, 0.52f}, {0.5f, 0.06f}}, kInk, 0.04f);
+             d.Box({0.5f, 0.72f}, {0.13f, 0.17f}, 0.04f, yellow);
+             d.Polygon({{0.14f, 0.54f}, {0.86f, 0.54f}, {0.5f, 0.14f}}, yellow, 0.02f);
+         }}},
+        {"variable-c", {false, [](Drawing& d) {
+             // The counter c in the colour of its commands, with a white edge like a badge; the
+             // display's text "c = ..." goes on it.
+             const Color slate = Color::FromBytes(96, 125, 139);
+             d.Box({1.5f, 0.5f}, {1.45f, 0.45f}, 0.3f, kWhite);
+             d.Box({1.5f, 0.5f}, {1.39f, 0.39f}, 0.25f, slate);
+             d.Box({1.5f, 0.7f}, {1.2f, 0.1f}, 0.1f, {1, 1, 1, 0.14f});
+         }, 3}},
+        {"padlock", {false, [](Drawing& d) {
+             // Light with a dark edge, so that the image's colour paints it and it shows on light
+             // and dark ground alike.
+             const Color shackle = Color::FromBytes(205, 205, 212);
+             d.Arc({0.5f, 0.56f}, 0.17f, 0, 180, 0.16f, kInk);
+             d.Line({0.33f, 0.56f}, {0.33f, 0.46f}, 0.16f, kInk);
+             d.Line({0.67f, 0.56f}, {0.67f, 0.46f}, 0.16f, kInk);
+             d.Box({0.5f, 0.33f}, {0.31f, 0.25f}, 0.09f, kInk);
+             d.Arc({0.5f, 0.56f}, 0.17f, 0, 180, 0.08f, shackle);
+             d.Line({0.33f, 0.56f}, {0.33f, 0.46f}, 0.08f, shackle);
+             d.Line({0.67f, 0.56f}, {0.67f, 0.46f}, 0.08f, shackle);
+             d.Box({0.5f, 0.33f}, {0.26f, 0.2f}, 0.06f, kWhite);
+             d.Circle({0.5f, 0.37f}, 0.055f, kInk);
+             d.Line({0.5f, 0.35f}, {0.5f, 0.24f}, 0.05f, kInk);
+         }}},
+        {"play", {true, [](Drawing& d) { PlayTriangle(d, {0.53f, 0.5f}, 1.3f, kWhite); }}},
+        {"pause", {true, [](Drawing& d) { PauseBars(d, {0.5f, 0.5f}, 1.25f, kWhite); }}},
+        {"bin", {true, [](Drawing& d) {
+             // A waste bin: lid, handle and a body with grooves.
+             d.Line({0.26f, 0.7f}, {0.74f, 0.7f}, 0.08f, kWhite);
+             d.Box({0.5f, 0.76f}, {0.09f, 0.05f}, 0.03f, kWhite);
+             d.Polygon({{0.31f, 0.62f}, {0.69f, 0.62f}, {0.64f, 0.2f}, {0.36f, 0.2f}}, kWhite, 0.02f);
+         }}},
+        {"ground-meadow", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(124, 192, 92), Color::FromBytes(84, 140, 62));
+             const Color blade = Color::FromBytes(70, 150, 60);
+             for (Vector2 at : {Vector2{0.27f, 0.55f}, Vector2{0.62f, 0.68f}, Vector2{0.7f, 0.36f}}) GrassTuft(d, at, blade);
+         }}},
+        {"ground-sand", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(243, 218, 152), Color::FromBytes(204, 170, 104));
+             const Color grain = Color::FromBytes(214, 182, 116);
+             for (Vector2 at : {Vector2{0.25f, 0.7f}, Vector2{0.45f, 0.45f}, Vector2{0.72f, 0.66f}, Vector2{0.66f, 0.32f},
+                                Vector2{0.3f, 0.3f}}) {
+                 d.Circle(at, 0.035f, grain);
+             }
+         }}},
+        {"ground-autumn", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(214, 150, 72), Color::FromBytes(160, 100, 44));
+             Leaf(d, {0.34f, 0.6f}, 1.2f, Color::FromBytes(200, 64, 36));
+             Leaf(d, {0.68f, 0.4f}, 1.0f, Color::FromBytes(250, 196, 60));
+         }}},
+        {"ground-lake", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(92, 172, 232), Color::FromBytes(50, 118, 190));
+             const Color wave = Color::FromBytes(214, 240, 255);
+             d.Arc({0.32f, 0.56f}, 0.1f, 20, 160, 0.045f, wave);
+             d.Arc({0.52f, 0.56f}, 0.1f, 20, 160, 0.045f, wave);
+             d.Arc({0.52f, 0.34f}, 0.1f, 20, 160, 0.045f, wave);
+             d.Arc({0.72f, 0.34f}, 0.1f, 20, 160, 0.045f, wave);
+         }}},
+        {"ground-night", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(62, 72, 134), Color::FromBytes(36, 42, 92));
+             Star(d, {0.32f, 0.62f}, 0.11f, Color::FromBytes(255, 232, 120));
+             d.Circle({0.66f, 0.42f}, 0.12f, Color::FromBytes(250, 244, 210));
+             d.Circle({0.71f, 0.46f}, 0.1f, Color::FromBytes(62, 72, 134));
+         }}},
+        {"ground-party", {false, [](Drawing& d) {
+             GroundTile(d, Color::FromBytes(240, 122, 182), Color::FromBytes(186, 80, 140));
+             const Color confetti[] = {Color::FromBytes(255, 232, 90), Color::FromBytes(110, 220, 250), kWhite,
+                                       Color::FromBytes(150, 240, 140)};
+             const Vector2 places[] = {{0.24f, 0.68f}, {0.46f, 0.52f}, {0.7f, 0.7f}, {0.62f, 0.32f}, {0.3f, 0.34f}, {0.8f, 0.5f}};
+             for (std::size_t i = 0; i < std::size(places); ++i) d.Circle(places[i], 0.045f, confetti[i % std::size(confetti)]);
+         }}},
     };
     return table;
 }
@@ -349,7 +504,7 @@ const UiPicture* FindUiPicture(std::string_view name) {
     if (found != made.end()) return found->second.get();
     auto entry = Table().find(name);
     if (entry == Table().end()) return nullptr;
-    Drawing drawing(entry->second.badge);
+    Drawing drawing(entry->second.badge, entry->second.width);
     entry->second.paint(drawing);
     auto picture = std::make_unique<UiPicture>(drawing.Render(entry->first));
     return made.emplace(entry->first, std::move(picture)).first->second.get();

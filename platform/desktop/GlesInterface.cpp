@@ -47,6 +47,17 @@ void main() {
         vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
         fragColor = uColor * clamp(0.5 - d / uSoftness, 0.0, 1.0);
+    } else if (uMode == 3) {
+        // A ring outside the rounded rectangle: a white line against the edge, then solid colour
+        // to a third of its reach, then fading out. The white line shows on a coloured block,
+        // the colour on a light box.
+        vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        float solid = uSoftness * 0.4;
+        float outer = 1.0 - clamp((d - solid) / (uSoftness - solid), 0.0, 1.0);
+        float inner = clamp(d + 0.5, 0.0, 1.0);
+        float core = 1.0 - clamp(d - solid * 0.4 + 0.5, 0.0, 1.0);
+        fragColor = mix(uColor, vec4(uColor.a), core) * outer * inner;
     } else if (uMode == 1) {
         fragColor = texture(uTexture, vUv) * uColor;
     } else {
@@ -56,6 +67,10 @@ void main() {
     }
 }
 )";
+
+// A badge lighter than this shows its symbol in kDarkSymbol instead of white.
+constexpr float kLightBadge = 0.85f;
+constexpr Color kDarkSymbol = Color::FromBytes(50, 45, 60);
 
 Color Premultiplied(Color c) {
     float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -153,6 +168,33 @@ void GlesInterface::DrawPanel(const UiItem& item, Color colour) {
     Submit({v0, v1, v2, v0, v2, v3}, PanelMode, colour, 0);
 }
 
+std::vector<GlesInterface::Vertex> GlesInterface::TexturedQuad(const UiItem& item) {
+    const auto& c = item.corners;
+    const auto& t = item.uvs;
+    Vertex v[4];
+    for (std::size_t i = 0; i < 4; ++i) v[i] = Vertex{c[i].x, c[i].y, t[i].x, t[i].y, 0, 0};
+    return {v[0], v[1], v[2], v[0], v[2], v[3]};
+}
+
+void GlesInterface::DrawOutline(const UiItem& item) {
+    const auto& c = item.corners;
+    float width = Vector2::Distance(c[0], c[1]), height = Vector2::Distance(c[0], c[3]);
+    float reach = item.outlinePixels;
+    if (width < 0.5f || height < 0.5f || reach < 0.5f) return;
+    // The same rounding as the panels', so the ring hugs a panel's corners.
+    float radius = std::min(0.2f * std::min(width, height), 22 * list.Space().scale);
+    Vector2 across = (c[1] - c[0]) / width, up = (c[3] - c[0]) / height;
+    glUniform2f(uRect, width, height);
+    glUniform1f(uRadius, radius);
+    glUniform1f(uSoftness, reach);
+    auto corner = [&](Vector2 at, float lx, float ly) { return Vertex{at.x, at.y, 0, 0, lx, ly}; };
+    Vertex a = corner(c[0] - across * reach - up * reach, -reach, -reach);
+    Vertex b = corner(c[1] + across * reach - up * reach, width + reach, -reach);
+    Vertex d = corner(c[2] + across * reach + up * reach, width + reach, height + reach);
+    Vertex e = corner(c[3] - across * reach + up * reach, -reach, height + reach);
+    Submit({a, b, d, a, d, e}, OutlineMode, item.color, 0);
+}
+
 unsigned GlesInterface::TextureFor(const std::string& name) {
     auto found = pictureTextures.find(name);
     if (found != pictureTextures.end()) return found->second;
@@ -162,7 +204,7 @@ unsigned GlesInterface::TextureFor(const std::string& name) {
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->size, picture->size, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture->rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->size, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture->rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -183,15 +225,14 @@ void GlesInterface::DrawPicture(const UiItem& item) {
     }
     Color tint = item.color;
     if (FindUiPicture(item.name)->badge) {
-        // A badge: the command's colour as a rounded square, the white symbol on it.
+        // A badge: the command's colour as a rounded square, the white symbol on it. On a square
+        // that is lit up (white while its command runs) the symbol turns dark so it still reads.
         DrawPanel(item, item.color);
-        tint = {1, 1, 1, item.color.a};
+        const float light = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
+        tint = light > kLightBadge ? Color{kDarkSymbol.r, kDarkSymbol.g, kDarkSymbol.b, item.color.a}
+                                   : Color{1, 1, 1, item.color.a};
     }
-    const auto& c = item.corners;
-    // Picture rows run from the top, so the top edge samples v = 0.
-    Vertex v0{c[0].x, c[0].y, 0, 1, 0, 0}, v1{c[1].x, c[1].y, 1, 1, 0, 0};
-    Vertex v2{c[2].x, c[2].y, 1, 0, 0, 0}, v3{c[3].x, c[3].y, 0, 0, 0, 0};
-    Submit({v0, v1, v2, v0, v2, v3}, PictureMode, tint, texture);
+    Submit(TexturedQuad(item), PictureMode, tint, texture);
 }
 
 void GlesInterface::DrawVideo(const UiItem& item) {
@@ -223,10 +264,7 @@ void GlesInterface::DrawVideo(const UiItem& item) {
         videoShown = &picture;
         videoVersion = picture.version;
     }
-    const auto& c = item.corners;
-    Vertex v0{c[0].x, c[0].y, 0, 1, 0, 0}, v1{c[1].x, c[1].y, 1, 1, 0, 0};
-    Vertex v2{c[2].x, c[2].y, 1, 0, 0, 0}, v3{c[3].x, c[3].y, 0, 0, 0, 0};
-    Submit({v0, v1, v2, v0, v2, v3}, PictureMode, item.color, videoTexture);
+    Submit(TexturedQuad(item), PictureMode, item.color, videoTexture);
 }
 
 void GlesInterface::DrawLabel(const UiItem& item) {
@@ -287,6 +325,7 @@ void GlesInterface::Draw(Engine& engine, int width, int height) {
             case UiItem::Kind::Picture: DrawPicture(item); break;
             case UiItem::Kind::Label: DrawLabel(item); break;
             case UiItem::Kind::Video: DrawVideo(item); break;
+            case UiItem::Kind::Outline: DrawOutline(item); break;
         }
     }
     glBindVertexArray(0);

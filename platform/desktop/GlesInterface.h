@@ -18,7 +18,8 @@ class Engine;
 
 // Draws the interface over the 3D view with OpenGL ES 3.0: rounded panels (an exact distance to
 // the rounded edge, so they stay smooth on a software renderer), the pictures of engine/render's
-// UiPictures (badges on a rounded square of the command's colour) and text in the rounded font.
+// UiPictures (badges on a rounded square of the command's colour), the rings of Outlines and text
+// in the rounded font.
 // Everything blends with premultiplied alpha, in the UiList's order. Needs a current context.
 class GlesInterface {
 public:
@@ -35,7 +36,7 @@ private:
         float u, v;    // texture coordinates
         float lx, ly;  // pixels within the panel, for its rounded corners
     };
-    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2 };
+    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2, OutlineMode = 3 };
 
     GlesInterface() = default;
     Status Compile();
@@ -43,6 +44,9 @@ private:
     void DrawPicture(const UiItem& item);
     void DrawLabel(const UiItem& item);
     void DrawVideo(const UiItem& item);
+    void DrawOutline(const UiItem& item);
+    // Two triangles over the item's corners with its picture points.
+    static std::vector<Vertex> TexturedQuad(const UiItem& item);
     void Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture);
     unsigned TextureFor(const std::string& pictureName);
 

@@ -5,6 +5,7 @@
 #include "editor/ClickCommandBox.h"
 #include "editor/HighlightCommand.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
 #include "game_state/GameTags.h"
 
 namespace zimbly::testing {
@@ -14,6 +15,7 @@ using HighlightCommandTest = EditorSceneTest;
 
 Color ButtonColour(GameObject* element) { return element->Find("Button")->GetComponent<Image>()->color; }
 Color OwnColour(GameObject* box) { return box->GetComponent<Image>()->color; }
+bool Ringed(GameObject* element) { return element->GetComponent<Outline>()->Enabled(); }
 
 TEST_F(HighlightCommandTest, TheTapTargetShowsItsHighlightAndGivesItBackExactly) {
     GameObject* loop = Add(program(), 'D');
@@ -37,16 +39,24 @@ TEST_F(HighlightCommandTest, TheRunningCommandLightsUpAndARunningBlockBecomesThe
     GameObject* forward = Add(program(), 'W');
     GameObject* loop = Add(program(), 'H');
     const Color header = ButtonColour(forward);
+    EXPECT_FALSE(Ringed(forward));
     forward->SendMessage(Messages::SwitchCommandHighlightOn);
     EXPECT_EQ(ButtonColour(forward), Color::White());
+    EXPECT_TRUE(Ringed(forward));
     forward->SendMessage(Messages::SwitchCommandHighlightOff);
     EXPECT_EQ(ButtonColour(forward), header);
+    EXPECT_FALSE(Ringed(forward));
 
     EXPECT_TRUE(loop->GetComponent<HighlightCommand>()->isAContainer);
     loop->GetComponent<HighlightCommand>()->SwitchCommandHighlightOn();
     EXPECT_TRUE(loop->GetComponent<ClickCommandBox>()->isHighlighted);
+    EXPECT_TRUE(Ringed(loop));
     loop->GetComponent<HighlightCommand>()->SwitchCommandHighlightOff();
     EXPECT_FALSE(loop->GetComponent<ClickCommandBox>()->isHighlighted);
+    EXPECT_FALSE(Ringed(loop));
+    // The tap target alone does not ring a block: the ring marks the command being run.
+    loop->GetComponent<ClickCommandBox>()->SwitchOnHighlight();
+    EXPECT_FALSE(Ringed(loop));
 }
 
 }  // namespace

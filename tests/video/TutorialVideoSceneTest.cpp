@@ -174,7 +174,10 @@ TEST_F(TutorialVideoSceneTest, PlayPauseAndSeekingAtBothEndsOfTheBar) {
     EXPECT_EQ(Player().Frame(), paused);
 
     auto* bar = Surface().Find("Video Controls/Progress Bar")->GetComponent<VideoProgressBar>();
-    EXPECT_NEAR(bar->fillAmount, static_cast<float>(paused) / 120.0f, 1e-4f);
+    // The bar is the filled image on its own object; its fill is the share of the video played.
+    ASSERT_EQ(bar->progress.Get(), bar->GetComponent<Image>());
+    EXPECT_EQ(bar->progress->type, Image::Type::Filled);
+    EXPECT_NEAR(bar->progress->fillAmount, static_cast<float>(paused) / 120.0f, 1e-4f);
     // The bar spans x -440 to 560 of the interface, 300 units under its centre.
     EXPECT_EQ(bar->FractionAt({-440, -300}), 0.0f);
     EXPECT_EQ(bar->FractionAt({-540, -300}), 0.0f);

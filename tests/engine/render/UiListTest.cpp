@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -141,17 +142,102 @@ TEST_F(UiListTest, SpritesBecomePicturesAndEmptyTextsAreSkipped) {
     EXPECT_EQ(list.Items()[1].kind, UiItem::Kind::Panel);
 }
 
+// A 200 x 100 bar at the screen's centre (1280 x 720: interface units are pixels), filled every way.
+TEST_F(UiListTest, AFilledImageGivesOnlyItsFilledPartWithThatPartOfThePicture) {
+    GameObject* canvas = AddCanvas("Canvas");
+    Image& bar = *AddImage(canvas, "Bar", {200, 100}, {})->GetComponent<Image>();
+    bar.sprite = "star";
+    bar.type = Image::Type::Filled;
+    struct Case {
+        Image::FillMethod method;
+        Image::FillOrigin origin;
+        float amount;
+        float left, right, bottom, top;  // the drawn rectangle, in pixels
+        float uLeft, uRight, vBottom, vTop;  // the picture's part (v counts from the top)
+    };
+    using M = Image::FillMethod;
+    using O = Image::FillOrigin;
+    const Case cases[] = {
+        {M::Horizontal, O::LeftOrBottom, 0.25f, 540, 590, 310, 410, 0, 0.25f, 1, 0},
+        {M::Horizontal, O::RightOrTop, 0.25f, 690, 740, 310, 410, 0.75f, 1, 1, 0},
+        {M::Vertical, O::LeftOrBottom, 0.5f, 540, 740, 310, 360, 0, 1, 1, 0.5f},
+        {M::Vertical, O::RightOrTop, 0.5f, 540, 740, 360, 410, 0, 1, 0.5f, 0},
+        {M::Horizontal, O::LeftOrBottom, 3, 540, 740, 310, 410, 0, 1, 1, 0},  // clamped to all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.method)) + "/" + std::to_string(static_cast<int>(c.origin)) + " " +
+                     std::to_string(c.amount));
+        bar.fillMethod = c.method;
+        bar.fillOrigin = c.origin;
+        bar.fillAmount = c.amount;
+        UiList list = Build();
+        ASSERT_EQ(list.Items().size(), 1u);
+        const UiItem& item = list.Items()[0];
+        EXPECT_NEAR(item.corners[0].x, c.left, 0.01f);
+        EXPECT_NEAR(item.corners[2].x, c.right, 0.01f);
+        EXPECT_NEAR(item.corners[0].y, c.bottom, 0.01f);
+        EXPECT_NEAR(item.corners[2].y, c.top, 0.01f);
+        EXPECT_NEAR(item.uvs[0].x, c.uLeft, 1e-5f);
+        EXPECT_NEAR(item.uvs[2].x, c.uRight, 1e-5f);
+        EXPECT_NEAR(item.uvs[0].y, c.vBottom, 1e-5f);
+        EXPECT_NEAR(item.uvs[2].y, c.vTop, 1e-5f);
+    }
+    // Nothing filled, nothing drawn; a simple image ignores the amount.
+    bar.fillAmount = 0;
+    EXPECT_TRUE(Build().Items().empty());
+    bar.type = Image::Type::Simple;
+    EXPECT_NEAR(Build().Items()[0].corners[2].x, 740, 0.01f);
+}
+
+TEST_F(UiListTest, ATiledPictureIsSquareCopiesWithTheLastOneCut) {
+    GameObject* canvas = AddCanvas("Canvas");
+    Image& strip = *AddImage(canvas, "Strip", {250, 100}, {})->GetComponent<Image>();
+    strip.sprite = "ground-meadow";
+    strip.type = Image::Type::Tiled;
+    UiList list = Build();
+    ASSERT_EQ(list.Items().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(list.Items()[i].corners[0].x, 515 + 100 * static_cast<float>(i), 0.01f);
+    EXPECT_NEAR(list.Items()[1].uvs[1].x, 1, 1e-5f);
+    EXPECT_NEAR(list.Items()[2].corners[1].x, 765, 0.01f);
+    EXPECT_NEAR(list.Items()[2].uvs[1].x, 0.5f, 1e-5f) << "the last copy shows the picture's left half";
+    // A rectangle without a picture stays one panel.
+    strip.sprite.clear();
+    EXPECT_EQ(Build().Items().size(), 1u);
+}
+
+TEST_F(UiListTest, AnOutlineIsDrawnOverItsSiblingsOnlyWhileEnabled) {
+    GameObject* canvas = AddCanvas("Canvas");
+    GameObject* box = AddImage(canvas, "Box", {400, 100}, {});
+    GameObject* running = AddImage(box, "Running", {66, 66}, {-40, 0});
+    AddImage(box, "Next", {66, 66}, {40, 0});
+    AddImage(canvas, "Over the box", {10, 10}, {});
+    Outline& ring = running->AddComponent<Outline>();
+    ring.width = 10;
+
+    UiList list = Build();
+    ASSERT_EQ(list.Items().size(), 5u);
+    // Box, Running, Next, then the ring, then what follows the box.
+    const UiItem& drawn = list.Items()[3];
+    EXPECT_EQ(drawn.kind, UiItem::Kind::Outline);
+    EXPECT_NEAR(drawn.corners[0].x, 640 - 40 - 33, 0.01f);
+    EXPECT_NEAR(drawn.outlinePixels, 10, 0.01f);
+    EXPECT_EQ(list.Items()[4].kind, UiItem::Kind::Panel);
+
+    ring.SetEnabled(false);
+    EXPECT_EQ(Build().Items().size(), 4u);
+}
+
 TEST(UiPicturesTest, EveryPictureHasASolidMiddleAndClearCorners) {
     for (std::string_view name : UiPictureNames()) {
         SCOPED_TRACE(std::string(name));
         const UiPicture* picture = FindUiPicture(name);
         ASSERT_NE(picture, nullptr);
-        ASSERT_EQ(picture->rgba.size(), static_cast<std::size_t>(picture->size * picture->size * 4));
+        ASSERT_EQ(picture->rgba.size(), static_cast<std::size_t>(picture->width * picture->size * 4));
         int opaque = 0;
         for (std::size_t i = 3; i < picture->rgba.size(); i += 4) opaque += picture->rgba[i] > 200;
         // Enough of the square is drawn to be seen on a thumb-sized block, and the corners stay
         // clear for the block's rounded shape.
-        EXPECT_GT(opaque, picture->size * picture->size / 12);
+        EXPECT_GT(opaque, picture->width * picture->size / 12);
         EXPECT_EQ(picture->rgba[3], 0);
         // Premultiplied: no channel exceeds the alpha.
         for (std::size_t i = 0; i < picture->rgba.size(); i += 4) {

@@ -5,6 +5,10 @@
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectTransform.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
@@ -216,6 +220,37 @@ TEST_F(DesktopPlatformTest, ARecordingRunsFixedFramesPlaysIntoItsOwnBackendAndKe
     }
     EXPECT_GE(firstRed, 0) << "the box shows";
     EXPECT_LT(lastRed, 100) << "in the rows of the top half: " << firstRed << " to " << lastRed;
+}
+
+// On the 320 x 200 window an interface unit is a quarter pixel and the canvas is centred.
+TEST_F(DesktopPlatformTest, AFilledBarShowsOnlyItsFilledPartAndAnOutlineRingsItsObject) {
+    Show([](Scene& scene) {
+        AddCamera(scene, "Main", 0, Color::Black());
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto add = [&](const char* name, Vector2 at, Vector2 size) {
+            GameObject* object = scene.CreateObject(name, canvas);
+            auto& rect = object->AddComponent<RectTransform>();
+            rect.SetSizeDelta(size);
+            rect.SetAnchoredPosition(at);
+            return object;
+        };
+        // A bar 800 units wide at the centre, half filled from the left.
+        Image& bar = add("Bar", {0, 200}, {800, 120})->AddComponent<Image>();
+        bar.color = Color::FromBytes(255, 0, 0);
+        bar.type = Image::Type::Filled;
+        bar.fillAmount = 0.5f;
+        // A block 200 units square under it, ringed 40 units out.
+        add("Block", {0, -200}, {200, 200})->AddComponent<Outline>().width = 40;
+    });
+    // Rows count from the top: the bar's row is 50 pixels above the centre, the block's 50 below.
+    EXPECT_EQ(At(110, 50).r, 255) << "the filled left half";
+    EXPECT_EQ(At(210, 50).r, 0) << "nothing on the right half";
+    Pixel ring = At(160 - 25 - 3, 150), outside = At(160 - 25 - 20, 150), inside = At(160, 150);
+    EXPECT_GT(ring.r, 200) << "the ring just outside the block";
+    EXPECT_GT(ring.g, 150);
+    EXPECT_LT(outside.r, 10) << "and it fades before its reach";
+    EXPECT_LT(inside.r, 10) << "the ring leaves the block itself alone";
 }
 
 TEST(PngFileTest, PixelsThatDoNotMatchTheSizeAreRefused) {

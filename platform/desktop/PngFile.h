@@ -18,13 +18,15 @@ struct PngImage {
     std::vector<std::uint8_t> rgba;  // rows from the top, straight (not premultiplied) alpha
 };
 
-// The largest side and file a picture of the interface may have: a thumbnail is 480 x 270, and
-// a damaged or hostile file must not make the game allocate gigabytes.
-inline constexpr int maxPngSide = 4096;
+// The largest side and file a picture of the interface may have: a thumbnail is 480 x 270, every
+// OpenGL ES 3 device takes textures of 2048 a side, and a damaged or hostile file must not make
+// the game allocate more than a picture of that size needs.
+inline constexpr int maxPngSide = 2048;
 inline constexpr std::uintmax_t maxPngFileBytes = 64u << 20;
 
 // Reads a PNG file as RGBA pixels, whatever its colour type and depth. Only PNG is decoded. Fails,
-// naming the file, when it is missing, too large, another format, damaged or cut short.
+// naming the file, when it is missing, too large, another format, damaged or cut short, or when
+// its data would inflate beyond the picture's own size.
 Result<PngImage> ReadPng(const std::filesystem::path& file);
 // The same for bytes already in memory; `source` names them in the error.
 Result<PngImage> DecodePng(std::string_view bytes, std::string_view source);

@@ -21,15 +21,22 @@ void SamplerChooseCourse::GoToLevelSelect() {
         Log::Error("SamplerChooseCourse: there is no game state; the scene needs a Loader");
         return;
     }
-    if (!LoadCourseLevelData().ok()) {
+    if (!StartCourse().ok()) {
         if (showProblem) showProblem(damagedSaveMessage);
         return;
     }
-    CreateTopicData(manager->LevelProgressList(), manager->TopicData());
-    manager->SetIsStudent(true);
-    manager->hasProgressLoaded = true;
-    manager->isLoggedIn = true;
     engine().LoadScene("SamplerLevelSelect");
+}
+
+Status SamplerChooseCourse::StartCourse() {
+    Status loaded = LoadCourseLevelData();
+    if (!loaded) return loaded;
+    GameManager& manager = *GameManager::instance;
+    CreateTopicData(manager.LevelProgressList(), manager.TopicData());
+    manager.SetIsStudent(true);
+    manager.hasProgressLoaded = true;
+    manager.isLoggedIn = true;
+    return Success();
 }
 
 Status SamplerChooseCourse::LoadCourseLevelData() {

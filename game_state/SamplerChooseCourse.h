@@ -29,6 +29,9 @@ public:
     // Loads the chosen course into the game state: the built-in table, then the save file's
     // results. Fails, with the game state already reset, when the save file cannot be read.
     Status LoadCourseLevelData();
+    // LoadCourseLevelData, then what the level select needs of a loaded course: its topics, the
+    // player a pupil, the progress marked loaded. Fails as LoadCourseLevelData does.
+    Status StartCourse();
 
     // The save file's results into the level list, matched by LevelID.
     static void AddProgressData(const LevelList& progressData);

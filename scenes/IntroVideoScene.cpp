@@ -78,7 +78,8 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
 
 // The thumbnail to tap, with the play symbol over it and the invitation under it.
 void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background, PlayTutorialVideo& play) {
-    GameObject* panel = AddPanel(scene, canvas, "Thumbnail Panel", {0, 20}, {960, 540}, Color::White());
+    // 16:9 like the thumbnails, and clear of the menu button in the corner on a 4:3 screen too.
+    GameObject* panel = AddPanel(scene, canvas, "Thumbnail Panel", {0, 25}, {896, 504}, Color::White());
     auto& start = panel->AddComponent<StartTutorialVideo>();
     start.videoPanel = panel;
     start.videoRawImage = &play.gameObject();
@@ -86,7 +87,7 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
     panel->AddComponent<DisplayVideoThumbnail>().thumbnails = TutorialThumbnailNames();
     panel->AddComponent<MenuButton>().onClick = MenuButton::Calls(start, &StartTutorialVideo::VideoClicked);
     AddPanel(scene, panel, "Play Icon", {0, 0}, {160, 160}, buttonBlue, "play");
-    AddText(scene, panel, "Watch Text", {0, -310}, {900, 60}, "Tap to watch how it works!", 40);
+    AddText(scene, panel, "Watch Text", {0, -297}, {900, 64}, "Tap to watch how it works!", 46);
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
+#include "game_state/SamplerChooseCourse.h"
 #include "menus/ChangeBackgroundColour.h"
 #include "menus/ChangeTextColor.h"
 #include "menus/DisplayStarTotal.h"
 #include "menus/GoToSplash.h"
 #include "menus/MenuButton.h"
 #include "menus/SamplerBackgroundChooser.h"
+#include "menus/SamplerDefaultCourse.h"
 #include "menus/SamplerGroundChooser.h"
 #include "menus/SamplerLevelSelectMenu.h"
+#include "menus/SamplerSlideArrows.h"
 #include "menus/SceneNames.h"
 #include "menus/SelectScene.h"
 #include "scenes/SamplerBackdrops.h"
@@ -81,16 +84,21 @@ void AddBackgrounds(Scene& scene, SamplerLevelSelectMenu& menu, SamplerBackgroun
     chooser.backgroundList.emplace_back(AddCertificate(scene, menu));
 }
 
-void AddArrow(Scene& scene, GameObject* canvas, const char* name, float x, const char* label, SamplerLevelSelectMenu& menu,
-              void (SamplerLevelSelectMenu::*page)()) {
+GameObject* AddArrow(Scene& scene, GameObject* canvas, const char* name, float x, const char* label, SamplerLevelSelectMenu& menu,
+                     void (SamplerLevelSelectMenu::*page)()) {
     GameObject* arrow = AddButton(scene, canvas, name, {x, 110}, {110, 150}, buttonBlue, label, 90);
     arrow->GetComponent<MenuButton>()->onClick = MenuButton::Calls(menu, page);
+    return arrow;
 }
 
 }  // namespace
 
 void BuildSamplerLevelSelect(Scene& scene) {
     scene.CreateObject("Loader")->AddComponent<Loader>();
+    // Opened with no course chosen, the screen shows the easy course.
+    GameObject* defaultCourse = scene.CreateObject("Default Course");
+    defaultCourse->AddComponent<SamplerChooseCourse>().course = SamplerChooseCourse::Course::Easy;
+    defaultCourse->AddComponent<SamplerDefaultCourse>();
 
     GameObject* camera = scene.CreateObject("Main Camera");
     camera->tag = Tags::MainCamera;
@@ -117,8 +125,11 @@ void BuildSamplerLevelSelect(Scene& scene) {
     AddBackgrounds(scene, menu, chooser);
     menu.backgroundChooser = &chooser;
 
-    AddArrow(scene, canvas, "Previous Slide", -570, "<", menu, &SamplerLevelSelectMenu::DisplayPreviousSlide);
-    AddArrow(scene, canvas, "Next Slide", 570, ">", menu, &SamplerLevelSelectMenu::DisplayNextSlide);
+    // After the menu, so that the arrows follow the slide it has drawn in the same frame.
+    auto& arrows = scene.CreateObject("Slide Arrows")->AddComponent<SamplerSlideArrows>();
+    arrows.menu = &menu;
+    arrows.previousArrow = AddArrow(scene, canvas, "Previous Slide", -570, "<", menu, &SamplerLevelSelectMenu::DisplayPreviousSlide);
+    arrows.nextArrow = AddArrow(scene, canvas, "Next Slide", 570, ">", menu, &SamplerLevelSelectMenu::DisplayNextSlide);
 
     GameObject* home = AddButton(scene, canvas, "Home Button", {-560, 300}, {140, 80}, buttonBlue, "Home", 36);
     home->GetComponent<MenuButton>()->onClick = MenuButton::Calls(home->AddComponent<GoToSplash>(), &GoToSplash::OnPointerClick);

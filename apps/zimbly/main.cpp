@@ -3,6 +3,7 @@
 #include "apps/zimbly/LevelPreviewScene.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/render/PictureFiles.h"
 #include "engine/video/VideoBackend.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "menus/SceneNames.h"
@@ -309,6 +310,8 @@ int Main(const std::vector<std::string>& args) {
     Application::SetContentFolder(ContentFolder());
     // The tutorial videos are read as they are from content/video/.
     StreamingAssets::SetPath(ContentFolder());
+    // The pictures shipped as files (the tutorial videos' thumbnails), known by their names.
+    PictureFiles::RegisterFolder(std::filesystem::path(ContentFolder()) / "video");
     RegisterGameScenes(engine);
     RegisterCommandTemplates(engine.Templates());
     std::string first;

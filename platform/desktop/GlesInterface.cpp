@@ -4,12 +4,16 @@
 #include "engine/video/VideoBackend.h"
 
 #include "engine/Log.h"
+#include "engine/render/PictureFiles.h"
 #include "engine/render/UiPictures.h"
+#include "platform/desktop/PngFile.h"
 
 #include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace zimbly {
 
@@ -43,10 +47,12 @@ uniform float uContrast;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    if (uMode == 0) {
+    if (uMode == 0 || uMode == 4) {
         vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        fragColor = uColor * clamp(0.5 - d / uSoftness, 0.0, 1.0);
+        float inside = clamp(0.5 - d / uSoftness, 0.0, 1.0);
+        // A panel is its colour; a picture from a file is cut to the same rounded card.
+        fragColor = (uMode == 0 ? uColor : texture(uTexture, vUv) * uColor) * inside;
     } else if (uMode == 3) {
         // A ring outside the rounded rectangle: a white line against the edge, then solid colour
         // to a third of its reach, then fading out. The white line shows on a coloured block,
@@ -94,6 +100,9 @@ Result<std::unique_ptr<GlesInterface>> GlesInterface::Create(const std::filesyst
 
 GlesInterface::~GlesInterface() {
     for (auto& [name, texture] : pictureTextures) glDeleteTextures(1, &texture);
+    for (auto& [name, picture] : filePictures) {
+        if (picture.texture) glDeleteTextures(1, &picture.texture);
+    }
     if (fontTexture) glDeleteTextures(1, &fontTexture);
     if (videoTexture) glDeleteTextures(1, &videoTexture);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
@@ -138,28 +147,35 @@ void GlesInterface::Submit(const std::vector<Vertex>& vertices, Mode mode, Color
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
 }
 
+float GlesInterface::CornerRadius(float width, float height) const {
+    // A fifth of the shorter side, at most a thumb's width at this scale.
+    return std::min(0.2f * std::min(width, height), 22 * list.Space().scale);
+}
+
+void GlesInterface::DrawShadow(const UiItem& item, float width, float height, float radius) {
+    const auto& c = item.corners;
+    Vector2 across = (c[1] - c[0]) / width, up = (c[3] - c[0]) / height;
+    float soft = std::max(6.0f, 10 * list.Space().scale), grow = soft * 0.5f;
+    Vector2 drop = up * (-0.35f * soft);
+    glUniform2f(uRect, width + 2 * grow, height + 2 * grow);
+    glUniform1f(uRadius, radius + grow);
+    glUniform1f(uSoftness, soft);
+    auto corner = [&](Vector2 at, float lx, float ly) { return Vertex{at.x, at.y, 0, 0, lx, ly}; };
+    Vector2 a = c[0] - across * grow - up * grow + drop, b = c[1] + across * grow - up * grow + drop;
+    Vector2 d = c[2] + across * grow + up * grow + drop, e = c[3] - across * grow + up * grow + drop;
+    float w = width + 2 * grow, h = height + 2 * grow;
+    Vertex s0 = corner(a, 0, 0), s1 = corner(b, w, 0), s2 = corner(d, w, h), s3 = corner(e, 0, h);
+    Submit({s0, s1, s2, s0, s2, s3}, PanelMode, {0, 0, 0, 0.18f}, 0);
+}
+
 void GlesInterface::DrawPanel(const UiItem& item, Color colour) {
     const auto& c = item.corners;
     float width = Vector2::Distance(c[0], c[1]), height = Vector2::Distance(c[0], c[3]);
     if (width < 0.5f || height < 0.5f) return;
-    // Corners rounded by a fifth of the shorter side, at most a thumb's width at this scale.
-    float radius = std::min(0.2f * std::min(width, height), 22 * list.Space().scale);
-    Vector2 across = (c[1] - c[0]) / width, up = (c[3] - c[0]) / height;
+    float radius = CornerRadius(width, height);
     // A solid panel lies on the screen like a card: a soft shadow a little below it. (Under a
     // see-through panel the shadow would grey the panel itself.)
-    if (colour.a >= 0.95f) {
-        float soft = std::max(6.0f, 10 * list.Space().scale), grow = soft * 0.5f;
-        Vector2 drop = up * (-0.35f * soft);
-        glUniform2f(uRect, width + 2 * grow, height + 2 * grow);
-        glUniform1f(uRadius, radius + grow);
-        glUniform1f(uSoftness, soft);
-        auto corner = [&](Vector2 at, float lx, float ly) { return Vertex{at.x, at.y, 0, 0, lx, ly}; };
-        Vector2 a = c[0] - across * grow - up * grow + drop, b = c[1] + across * grow - up * grow + drop;
-        Vector2 d = c[2] + across * grow + up * grow + drop, e = c[3] - across * grow + up * grow + drop;
-        float w = width + 2 * grow, h = height + 2 * grow;
-        Vertex s0 = corner(a, 0, 0), s1 = corner(b, w, 0), s2 = corner(d, w, h), s3 = corner(e, 0, h);
-        Submit({s0, s1, s2, s0, s2, s3}, PanelMode, {0, 0, 0, 0.18f}, 0);
-    }
+    if (colour.a >= 0.95f) DrawShadow(item, width, height, radius);
     glUniform2f(uRect, width, height);
     glUniform1f(uRadius, radius);
     glUniform1f(uSoftness, 1);
@@ -214,9 +230,92 @@ unsigned GlesInterface::TextureFor(const std::string& name) {
     return texture;
 }
 
+const GlesInterface::FilePicture* GlesInterface::FilePictureFor(const std::string& name) {
+    auto found = filePictures.find(name);
+    if (found != filePictures.end()) return found->second.texture ? &found->second : nullptr;
+    std::optional<std::filesystem::path> file = PictureFiles::Find(name);
+    if (!file) return nullptr;
+    // Read once: a file that fails is remembered as failed (texture 0), so it is reported once
+    // and not read again every frame.
+    FilePicture& picture = filePictures[name];
+    Result<PngImage> image = ReadPng(*file);
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (image && (image->width > maxSide || image->height > maxSide)) {
+        image = Result<PngImage>::Failure("PNG " + file->string() + ": larger than this screen's textures (" +
+                                          std::to_string(maxSide) + " pixels a side)");
+    }
+    if (!image) {
+        Log::Warning("Interface: the picture \"" + name + "\" cannot be read (" + image.error() + "); drawn as a plain panel");
+        return nullptr;
+    }
+    // The interface blends premultiplied colours.
+    picture.opaque = true;
+    for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
+        const unsigned alpha = image->rgba[i + 3];
+        picture.opaque = picture.opaque && alpha == 255;
+        for (std::size_t k = 0; k < 3; ++k) {
+            image->rgba[i + k] = static_cast<std::uint8_t>((image->rgba[i + k] * alpha + 127) / 255);
+        }
+    }
+    picture.width = image->width;
+    picture.height = image->height;
+    glGenTextures(1, &picture.texture);
+    glBindTexture(GL_TEXTURE_2D, picture.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return &picture;
+}
+
+void GlesInterface::DrawFilePicture(const UiItem& item, const FilePicture& picture) {
+    const auto& c = item.corners;
+    float width = Vector2::Distance(c[0], c[1]), height = Vector2::Distance(c[0], c[3]);
+    if (width < 0.5f || height < 0.5f) return;
+    // The picture covers the whole rectangle with its own proportions: what does not fit is cut
+    // off evenly at both ends, so a picture of another shape is neither squashed nor framed by
+    // empty bands.
+    float pictureAspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
+    float rectAspect = width / height;
+    float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+    if (pictureAspect > rectAspect) {
+        float shown = rectAspect / pictureAspect;
+        u0 = (1 - shown) / 2;
+        u1 = u0 + shown;
+    } else {
+        float shown = pictureAspect / rectAspect;
+        v0 = (1 - shown) / 2;
+        v1 = v0 + shown;
+    }
+    float radius = CornerRadius(width, height);
+    // A see-through picture would show its shadow through itself.
+    if (picture.opaque && item.color.a >= 0.95f) DrawShadow(item, width, height, radius);
+    glUniform2f(uRect, width, height);
+    glUniform1f(uRadius, radius);
+    glUniform1f(uSoftness, 1);
+    // Picture rows run from the top, so the top edge samples the smaller v.
+    Vertex a{c[0].x, c[0].y, u0, v1, 0, 0}, b{c[1].x, c[1].y, u1, v1, width, 0};
+    Vertex d{c[2].x, c[2].y, u1, v0, width, height}, e{c[3].x, c[3].y, u0, v0, 0, height};
+    Submit({a, b, d, a, d, e}, FileMode, item.color, picture.texture);
+}
+
 void GlesInterface::DrawPicture(const UiItem& item) {
     unsigned texture = TextureFor(item.name);
     if (!texture) {
+        // A name that is no drawn picture may be a picture file; a file that could not be read
+        // has been reported already.
+        if (PictureFiles::Find(item.name)) {
+            if (const FilePicture* picture = FilePictureFor(item.name)) {
+                DrawFilePicture(item, *picture);
+            } else {
+                DrawPanel(item, item.color);
+            }
+            return;
+        }
         if (reportedPictures.insert(item.name).second) {
             Log::Warning("Interface: no picture named \"" + item.name + "\"; drawn as a plain panel");
         }

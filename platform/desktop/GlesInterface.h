@@ -18,8 +18,9 @@ class Engine;
 
 // Draws the interface over the 3D view with OpenGL ES 3.0: rounded panels (an exact distance to
 // the rounded edge, so they stay smooth on a software renderer), the pictures of engine/render's
-// UiPictures (badges on a rounded square of the command's colour), the rings of Outlines and text
-// in the rounded font.
+// UiPictures (badges on a rounded square of the command's colour), the picture files of its
+// PictureFiles (read once, cut to a rounded card), the rings of Outlines and text in the rounded
+// font.
 // Everything blends with premultiplied alpha, in the UiList's order. Needs a current context.
 class GlesInterface {
 public:
@@ -36,12 +37,22 @@ private:
         float u, v;    // texture coordinates
         float lx, ly;  // pixels within the panel, for its rounded corners
     };
-    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2, OutlineMode = 3 };
+    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2, OutlineMode = 3, FileMode = 4 };
+    // A picture read from its file (engine/render/PictureFiles.h); texture 0 when it could not be.
+    struct FilePicture {
+        unsigned texture = 0;
+        int width = 0, height = 0;
+        bool opaque = false;
+    };
 
     GlesInterface() = default;
     Status Compile();
+    float CornerRadius(float width, float height) const;
+    void DrawShadow(const UiItem& item, float width, float height, float radius);
     void DrawPanel(const UiItem& item, Color colour);
     void DrawPicture(const UiItem& item);
+    void DrawFilePicture(const UiItem& item, const FilePicture& picture);
+    const FilePicture* FilePictureFor(const std::string& name);
     void DrawLabel(const UiItem& item);
     void DrawVideo(const UiItem& item);
     void DrawOutline(const UiItem& item);
@@ -56,6 +67,7 @@ private:
     unsigned fontTexture = 0;
     int fontVersion = -1;
     std::map<std::string, unsigned, std::less<>> pictureTextures;
+    std::map<std::string, FilePicture, std::less<>> filePictures;
     std::set<std::string, std::less<>> reportedPictures;
     UiList list;
     // The video surface's texture and the picture last uploaded into it.

@@ -179,6 +179,7 @@ TEST_F(SamplerLevelSelectMenuTest, PagingStopsAtTheFirstSlideAndTextsFollowTheBa
     EXPECT_EQ(heading.color, Color::FromBytes(0, 0, 0, 153));  // pale green: dark text
     for (int i = 0; i < 4; ++i) menu->DisplayNextSlide();
     EXPECT_EQ(heading.color, Color::White());  // the night of topic 4
+    platform.Step();  // the arrows follow the slide in the next frame (a tap needs one anyway)
     engine().Find("Previous Slide")->GetComponent<MenuButton>()->OnPointerClick();
     EXPECT_EQ(menu->slideNumber, 3);
 }

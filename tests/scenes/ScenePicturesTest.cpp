@@ -36,14 +36,21 @@ bool IsVideoThumbnail(const std::string& name) { return name.size() >= 3 && name
 
 TEST(ScenePicturesTest, EveryPictureTheScenesNameIsDrawn) {
     HeadlessVideo video;
-    HeadlessPlatform platform;
-    platform.UseTemporaryDataFolder();
-    Engine& engine = platform.engine();
-    RegisterGameScenes(engine);
+    int sceneCount = 0;
+    {
+        HeadlessPlatform platform;
+        RegisterGameScenes(platform.engine());
+        sceneCount = platform.engine().Scenes().Count();
+    }
 
     // Picture name -> the first scene that asks for it.
     std::map<std::string, std::string> wanted;
-    for (int index = 0; index < engine.Scenes().Count(); ++index) {
+    for (int index = 0; index < sceneCount; ++index) {
+        // Each screen in a game of its own: a course one screen loads would carry the next one on.
+        HeadlessPlatform platform;
+        platform.UseTemporaryDataFolder();
+        Engine& engine = platform.engine();
+        RegisterGameScenes(engine);
         const std::string scene = engine.Scenes().NameAt(index);
         engine.LoadScene(scene);
         platform.StepFrames(3);

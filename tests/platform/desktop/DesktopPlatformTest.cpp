@@ -1,10 +1,12 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include "engine/AudioSource.h"
+#include "engine/FileSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PictureFiles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 namespace zimbly {
 namespace {
@@ -251,6 +254,94 @@ TEST_F(DesktopPlatformTest, AFilledBarShowsOnlyItsFilledPartAndAnOutlineRingsIts
     EXPECT_GT(ring.g, 150);
     EXPECT_LT(outside.r, 10) << "and it fades before its reach";
     EXPECT_LT(inside.r, 10) << "the ring leaves the block itself alone";
+}
+
+// Pictures read from files: written here as PNG, registered by name, shown by an Image.
+class PictureFileDrawingTest : public DesktopPlatformTest {
+protected:
+    void SetUp() override {
+        DesktopPlatformTest::SetUp();
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        PictureFiles::Clear();
+        std::filesystem::remove_all(folder);
+    }
+    // A canvas with one image of `size` units in the middle (the 320 x 200 window shows the
+    // 1280 x 720 canvas at a quarter of its size).
+    void ShowImage(const std::string& sprite, Vector2 size, Color colour) {
+        Show([sprite, size, colour](Scene& scene) {
+            AddCamera(scene, "Main", 0, Color::FromBytes(0, 0, 0));
+            GameObject* canvas = scene.CreateObject("Canvas");
+            canvas->AddComponent<Canvas>();
+            canvas->AddComponent<RectTransform>().SetSizeDelta({1280, 720});
+            GameObject* picture = scene.CreateObject("Picture", canvas);
+            picture->AddComponent<RectTransform>().SetSizeDelta(size);
+            Image& image = picture->AddComponent<Image>();
+            image.sprite = sprite;
+            image.color = colour;
+        });
+    }
+    // Pixel (x, y) of the image's rectangle, counted from its top-left corner in fractions.
+    Pixel InImage(Vector2 size, float x, float y) const {
+        float width = size.x / 4, height = size.y / 4;
+        return At(static_cast<int>(160 - width / 2 + x * width), static_cast<int>(100 - height / 2 + y * height));
+    }
+
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zimbly-picture-draw-" + std::to_string(getpid()));
+};
+
+TEST_F(PictureFileDrawingTest, ARegisteredFileIsDrawnCoveringTheImageWithItsOwnProportions) {
+    // 200 x 100: red outer quarters; the middle half green above, blue below. Drawn into a
+    // square it covers it with the middle half, so no red shows; squashed, red would show at
+    // the sides, and turned upside down blue would be at the top.
+    const int width = 200, height = 100;
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool middle = x >= width / 4 && x < 3 * width / 4;
+            Pixel p = !middle ? Pixel{255, 0, 0} : y < height / 2 ? Pixel{0, 255, 0} : Pixel{0, 0, 255};
+            rgba.insert(rgba.end(), {std::uint8_t(p.r), std::uint8_t(p.g), std::uint8_t(p.b), 255});
+        }
+    }
+    ASSERT_TRUE(WritePng(folder / "bands-tn.png", width, height, rgba));
+    ASSERT_EQ(PictureFiles::RegisterFolder(folder), 1);
+
+    LogCapture log;
+    const Vector2 square{400, 400};
+    ShowImage("bands-tn", square, Color::White());
+    for (float x : {0.1f, 0.5f, 0.9f}) {
+        SCOPED_TRACE(x);
+        Pixel top = InImage(square, x, 0.25f), bottom = InImage(square, x, 0.75f);
+        EXPECT_EQ(top.r, 0);
+        EXPECT_GT(top.g, 250);
+        EXPECT_GT(bottom.b, 250);
+        EXPECT_EQ(bottom.g, 0);
+    }
+    EXPECT_FALSE(log.Contains("bands-tn")) << "nothing to report";
+
+    // The Image's colour tints the picture, as with drawn pictures (the panel's highlight).
+    ShowImage("bands-tn", square, Color::FromBytes(128, 128, 128));
+    EXPECT_NEAR(InImage(square, 0.5f, 0.25f).g, 128, 2);
+}
+
+TEST_F(PictureFileDrawingTest, AFileThatCannotBeReadIsReportedOnceAndDrawnAsAPanel) {
+    ASSERT_TRUE(WriteFileAtomic(folder / "damaged-tn.png", "\x89PNG\r\n\x1a\n and then nothing"));
+    PictureFiles::Register("damaged-tn", folder / "damaged-tn.png");
+    PictureFiles::Register("missing-tn", folder / "missing-tn.png");
+    for (const char* name : {"damaged-tn", "missing-tn"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        ShowImage(name, {400, 300}, Color::FromBytes(200, 100, 50));
+        platform->KeepFramePixels(true);
+        ASSERT_TRUE(platform->RunFrame());
+        pixels = platform->renderer().ReadPixels(platform->FramebufferWidth(), platform->FramebufferHeight());
+        EXPECT_EQ(log.Count(std::string(name) + ".png"), 1) << "named with its file, once over two frames";
+        Pixel centre = Centre();
+        EXPECT_EQ(centre.r, 200);
+        EXPECT_EQ(centre.g, 100);
+        EXPECT_EQ(centre.b, 50);
+    }
 }
 
 TEST(PngFileTest, PixelsThatDoNotMatchTheSizeAreRefused) {

@@ -138,11 +138,13 @@ void BuildSamplerLevelSelect(Scene& scene) {
     AddPanel(scene, stars, "Star", {-55, 0}, {50, 50}, menu.colour_star, "star");
     AddText(scene, stars, "Star Total Text", {25, 0}, {110, 60}, "", 36).gameObject().AddComponent<DisplayStarTotal>();
 
-    // The ground under the row, a strip of tiles; its pictures follow the slides' order.
+    // The ground under the row, a strip of tiles. The chooser shows the picture at index 4 until
+    // it is told otherwise, and nothing on this screen tells it: the meadow stands there, so that
+    // every topic's slide sits on a plain ground.
     GameObject* ground = AddPanel(scene, canvas, "Ground", {0, -330}, {1280, 60}, Color::White());
     ground->GetComponent<Image>()->type = Image::Type::Tiled;
-    ground->AddComponent<SamplerGroundChooser>().groundList = {"ground-meadow", "ground-sand", "ground-autumn",
-                                                              "ground-lake",   "ground-night", "ground-party"};
+    ground->AddComponent<SamplerGroundChooser>().groundList = {"ground-sand",  "ground-autumn", "ground-lake",
+                                                              "ground-night", "ground-meadow", "ground-party"};
 }
 
 }  // namespace zimbly

@@ -336,6 +336,16 @@ const std::map<std::string, Entry, std::less<>>& Table() {
          }}},
         {"collect-coin", {false, [](Drawing& d) { Coin(d, {0.5f, 0.5f}, 0.36f); }}},
         {"collect-diamond", {false, [](Drawing& d) { Gem(d, {0.5f, 0.52f}, 0.8f); }}},
+        {"tutorial-pointer", {false, [](Drawing& d) {
+             // The arrow of a mouse pointer, its tip at the top left: a white head and stem in a
+             // dark outline (each piece drawn first grown in ink), readable on every background.
+             const std::vector<Vector2> head = {{0.2f, 0.86f}, {0.2f, 0.3f}, {0.62f, 0.44f}};
+             const Vector2 stemFrom{0.33f, 0.5f}, stemTo{0.5f, 0.16f};
+             d.Polygon(head, kInk, 0.05f);
+             d.Line(stemFrom, stemTo, 0.22f, kInk);
+             d.Polygon(head, kWhite, 0.01f);
+             d.Line(stemFrom, stemTo, 0.12f, kWhite);
+         }}},
     };
     return table;
 }

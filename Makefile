@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WERROR ?= OFF
 
-.PHONY: play test school deps configure build bench asan fuzz clean
+.PHONY: play test school deps configure build bench san-build sanitize fuzz clean
 
 deps:
 	scripts/install-deps
@@ -29,13 +29,18 @@ school: build
 bench: build
 	$(BUILD)/bench/zimbly_bench
 
-asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DZIMBLY_SANITIZE=ON -DZIMBLY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
+# One clang build serves both: the tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the fuzz targets, whose libraries carry the same instrumentation.
+SAN_BUILD = build-san
+san-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBLY_FUZZ=ON -DZIMBLY_WERROR=$(WERROR)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
 
-fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBLY_FUZZ=ON -DZIMBLY_TESTS=OFF
-	cmake --build build-fuzz -j $(JOBS)
-	scripts/run-fuzzers build-fuzz
+sanitize: san-build
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz: san-build
+	scripts/run-fuzzers $(SAN_BUILD)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-san

@@ -391,7 +391,9 @@ Result<std::string> Keystile_Security::randomString(int size) {
             return Fail<std::string>("randomString: the random source failed: " + OpenSslReason());
         }
         for (std::size_t k = 0; k < random.size() && text.size() < static_cast<std::size_t>(size); ++k) {
-            if (random[k] >= accepted) continue;
+            if constexpr (accepted < 256) {
+                if (random[k] >= accepted) continue;
+            }
             // The character is selected by a full pass over the alphabet instead of an index,
             // which would show in the cache which characters a token holds.
             const unsigned index = random[k] % alphabet;

@@ -97,6 +97,10 @@ std::filesystem::path DesktopPlatform::DefaultFontFile() {
 
 Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOptions& options) {
     using Made = Result<std::unique_ptr<DesktopPlatform>>;
+    if (!(options.fixedFrameSeconds > 0 && options.fixedFrameSeconds <= kMaxFrameTime)) {
+        return Made::Failure("the fixed frame time " + std::to_string(options.fixedFrameSeconds) +
+                             " s is not above 0 and at most " + std::to_string(kMaxFrameTime) + " s");
+    }
     glfwSetErrorCallback([](int code, const char* text) {
         Log::Warning("Window: GLFW error " + std::to_string(code) + ": " + (text ? text : ""));
     });
@@ -227,7 +231,7 @@ bool DesktopPlatform::RunFrame() {
     glfwPollEvents();
     if (stopRequested || glfwWindowShouldClose(window) || engineInstance->QuitRequested()) return false;
     double now = glfwGetTime();
-    float frameTime = 1.0f / 60.0f;
+    float frameTime = options.fixedFrameTime ? options.fixedFrameSeconds : 1.0f / 60.0f;
     if (!options.fixedFrameTime && lastFrameAt >= 0) {
         frameTime = static_cast<float>(std::clamp(now - lastFrameAt, 0.0, static_cast<double>(kMaxFrameTime)));
     }
@@ -249,6 +253,10 @@ bool DesktopPlatform::RunFrame() {
     timings.drawSeconds += rendererInstance->LastDrawSeconds();
     timings.showSeconds += seconds(ended - stepEnded);
     return !engineInstance->QuitRequested();
+}
+
+void DesktopPlatform::SetAudioBackend(AudioBackend* backend) {
+    engineInstance->SetAudioBackend(backend ? backend : audioBackend.get());
 }
 
 int DesktopPlatform::Run() {

@@ -36,9 +36,10 @@ struct DesktopOptions {
     // Multisampling smooths the edges of the tiles; 0 turns it off. A software renderer always
     // draws without it.
     int samples = 4;
-    // Frames of exactly 1/60 s instead of the real clock, so that a screenshot after N frames
-    // always shows the same moment.
+    // Frames of exactly `fixedFrameSeconds` instead of the real clock, so that a screenshot after
+    // N frames always shows the same moment and a recording gets one game frame per video frame.
     bool fixedFrameTime = false;
+    float fixedFrameSeconds = 1.0f / 60.0f;
     // The interface's rounded font (empty: DefaultFontFile()).
     std::filesystem::path fontFile;
     // 1 waits for the display's refresh (a steady 60 frames a second); 0 draws as fast as it can.
@@ -71,6 +72,9 @@ public:
     Engine& engine() { return *engineInstance; }
     GlesRenderer& renderer() { return *rendererInstance; }
     bool HasAudio() const { return audioBackend != nullptr; }
+    // The engine plays into `backend` instead of the speakers (a recording's mixer); nullptr puts
+    // the platform's own back (none without an audio device). The backend must outlive its use.
+    void SetAudioBackend(AudioBackend* backend);
 
     // Runs frames until the window is closed or the game quits; returns the exit code.
     int Run();
@@ -80,6 +84,9 @@ public:
     // Screenshots need the pixels of a frame before it is shown: turn this on before the RunFrame
     // whose picture SaveScreenshot is to write.
     void KeepFramePixels(bool keep) { keepFrames = keep; }
+    // The frame drawn last with KeepFramePixels on: FramebufferWidth() x FramebufferHeight()
+    // RGBA pixels, opaque, rows from the TOP (as image and video files want them); empty before.
+    const std::vector<std::uint8_t>& FramePixels() const { return lastFrame; }
     // Writes the frame drawn last (with KeepFramePixels on) as a PNG image.
     Status SaveScreenshot(const std::filesystem::path& file) const;
     int FramebufferWidth() const { return framebufferWidth; }

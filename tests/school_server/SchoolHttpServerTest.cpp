@@ -33,8 +33,6 @@ using testing::Outcome;
 using testing::SchoolClient;
 using testing::TemporaryFolder;
 
-constexpr Seconds t0 = 1'700'000'000;
-
 // A school with one class and one pupil, "ann" with the password "ann-pass", made with the
 // administration commands.
 void MakeSchool(const std::filesystem::path& folder) {

@@ -1,11 +1,13 @@
 #include "platform/desktop/DesktopPlatform.h"
 
+#include "engine/AudioSource.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "platform/desktop/FontAtlas.h"
 #include "platform/desktop/PngFile.h"
+#include "platform/desktop/SoundRecorder.h"
 
 #include <stb_image.h>
 
@@ -157,6 +159,63 @@ TEST_F(DesktopPlatformTest, AScreenshotIsAPngOfTheLastFrame) {
     EXPECT_EQ(image[3], 255);
     stbi_image_free(image);
     std::filesystem::remove(file);
+}
+
+// Plays its clip on the first frame, as a game sound cue would.
+class PlayOnStart : public Component {
+public:
+    AudioClip clip{"cue", std::vector<float>(441, 0.5f), 44100};
+
+protected:
+    void Start() override { GetComponent<AudioSource>()->PlayOneShot(&clip); }
+};
+
+TEST_F(DesktopPlatformTest, ARecordingRunsFixedFramesPlaysIntoItsOwnBackendAndKeepsPixelsFromTheTop) {
+    platform.reset();
+    DesktopOptions options;
+    options.width = 320;
+    options.height = 200;
+    options.visible = false;
+    options.resizable = false;
+    options.audio = false;
+    options.samples = 0;
+    options.fixedFrameTime = true;
+    options.fixedFrameSeconds = 1.0f / 30;
+    auto made = DesktopPlatform::Create(options);
+    ASSERT_TRUE(made) << made.error();
+    platform = std::move(*made);
+    SoundRecorder recorder;
+    platform->SetAudioBackend(&recorder);
+    EXPECT_TRUE(platform->FramePixels().empty()) << "nothing kept before a frame is drawn";
+    Show([](Scene& scene) {
+        AddCamera(scene, "Main", 0, Color::FromBytes(0, 0, 255));
+        // A box high up in the picture.
+        AddBox(scene, 0, Color::FromBytes(255, 0, 0)).transform().SetPosition({0, 1, 0});
+        GameObject* speaker = scene.CreateObject("Speaker");
+        speaker->AddComponent<AudioSource>();
+        speaker->AddComponent<PlayOnStart>();
+    });
+    ASSERT_TRUE(platform->RunFrame());
+    EXPECT_NEAR(platform->engine().TimeSinceStart(), 2.0 / 30, 1e-6);
+
+    recorder.Advance(2.0 / 30);
+    std::vector<float> samples = recorder.TakeSamples();
+    ASSERT_EQ(samples.size(), 2940u);
+    EXPECT_FLOAT_EQ(samples[0], 0.5f) << "the cue went to the recording";
+    platform->SetAudioBackend(nullptr);
+    EXPECT_EQ(platform->engine().GetAudioBackend(), nullptr) << "back to the platform's own: none without audio";
+
+    const std::vector<std::uint8_t>& frame = platform->FramePixels();
+    ASSERT_EQ(frame.size(), 320u * 200u * 4u);
+    int firstRed = -1, lastRed = -1;
+    for (int y = 0; y < 200; ++y) {
+        if (frame[(static_cast<std::size_t>(y) * 320 + 160) * 4] == 255) {
+            if (firstRed < 0) firstRed = y;
+            lastRed = y;
+        }
+    }
+    EXPECT_GE(firstRed, 0) << "the box shows";
+    EXPECT_LT(lastRed, 100) << "in the rows of the top half: " << firstRed << " to " << lastRed;
 }
 
 TEST(PngFileTest, PixelsThatDoNotMatchTheSizeAreRefused) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/Result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zimbly {
+
+struct VideoEncoderOptions {
+    int width = 1280, height = 720, framesPerSecond = 30;
+    int audioSampleRate = 44100;   // 0: no sound track
+    // Quality over size: the tutorials must stay under 2 MB for 40 s.
+    int videoBitRate = 0;          // 0: the encoder's constant-quality default for flat game pictures
+};
+
+// Writes a video file (MP4: H.264 or MPEG-4 Part 2 pictures, AAC mono sound) from RGBA frames and
+// float samples, for the tutorial videos the game records of itself. Everything goes to FILE.part
+// first; only Finish puts the complete file in place, so a video that is cut short (an error, a
+// crash, an encoder destroyed early) never replaces a good one or lies about as a broken file.
+//
+//     auto encoder = FfmpegEncoder::Create("lesson-video.mp4", {});
+//     for (...) { encoder->AddFrame(pixels); encoder->AddAudio(samples.data(), samples.size()); }
+//     Status done = encoder->Finish();
+class FfmpegEncoder {
+public:
+    // Opens `file` (an .mp4) for writing; H.264 (libx264) when this libavcodec has it, else
+    // MPEG-4 Part 2. Fails with a readable reason (no encoder, cannot write, bad size).
+    static Result<std::unique_ptr<FfmpegEncoder>> Create(const std::filesystem::path& file, const VideoEncoderOptions& options);
+    ~FfmpegEncoder();   // without Finish: the file is removed (never leave a broken video)
+    FfmpegEncoder(const FfmpegEncoder&) = delete;
+    FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
+
+    // One frame: width*height*4 bytes of RGBA, rows from the TOP.
+    Status AddFrame(const std::uint8_t* rgba);
+    // Mono samples, -1..1, at audioSampleRate, appended to the sound track (any count per call).
+    Status AddAudio(const float* samples, std::size_t count);
+    // Flushes the encoders and writes the file's index; the file is complete only after this.
+    Status Finish();
+    std::string VideoCodecName() const;
+    std::int64_t FramesWritten() const;
+
+private:
+    struct Streams;
+
+    FfmpegEncoder(std::filesystem::path file, const VideoEncoderOptions& options);
+    Status Open();
+    Status EncodeAudioFrame(std::size_t count);
+    Status Drain(bool video);
+    Status Fail(Status failure);
+    Status Usable() const;
+
+    std::filesystem::path file;
+    std::filesystem::path partFile;
+    VideoEncoderOptions options;
+    std::unique_ptr<Streams> streams;
+    std::int64_t framesWritten = 0;
+    std::int64_t samplesEncoded = 0;
+    // Samples waiting for a whole encoder frame; always fewer than one frame between calls.
+    std::vector<float> pendingSamples;
+    bool finished = false;
+    // After the first error every call fails with it: the file cannot be trusted any more.
+    std::string failure;
+};
+
+}  // namespace zimbly

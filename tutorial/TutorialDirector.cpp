@@ -420,14 +420,16 @@ Routine TutorialDirector::Run() {
     Routine popup = WaitFor([this] { return engine().FindObjectOfType<LevelCompletePopup>() != nullptr; }, 8, "the result popup to open");
     co_await std::move(popup);
     if (Failed()) co_return;
-    co_await Hold(holdAtEnd);
+    // The popup's stars come in one after another; the picture holds once the last has grown.
+    const LevelCompletePopup* shown = engine().FindObjectOfType<LevelCompletePopup>();
+    co_await Hold(shown->StarShownTime(2) + shown->starGrowDuration + holdAtEnd);
 }
 
 Routine TutorialDirector::MoveTo(Vector2 to) {
     const Vector2 from = at;
     const Vector2 way = to - from;
     const float distance = std::sqrt(way.x * way.x + way.y * way.y);
-    const float seconds = std::clamp(shortestMove + distance / unitsPerSecond, shortestMove, longestMove);
+    const float seconds = std::clamp(shortestMove + distance / unitsPerSecond, shortestMove, down ? longestCarry : longestMove);
     // A hand's path bows a little to one side, as an arm swings from the shoulder.
     const Vector2 side = distance > 0 ? Vector2{-way.y / distance, way.x / distance} : Vector2{};
     const float bow = std::min(distance * 0.08f, 28.0f);

@@ -35,14 +35,16 @@ public:
     static constexpr float pointerSize = 64;
 
     // Pace, in seconds. A move takes longer the farther it goes, between the shortest and the
-    // longest; a carry from the palette to a box is about the longest.
+    // longest; a carry (a block held) goes more carefully than the empty hand going back for the
+    // next one. A carry from the palette to a box is about the longest.
     float shortestMove = 0.3f;
-    float longestMove = 0.75f;
+    float longestMove = 0.55f;
+    float longestCarry = 0.75f;
     float unitsPerSecond = 1100;
     // Still, before the first move, so the viewer takes in the level.
     float lookAtLevel = 0.8f;
-    // Still, after the result popup has opened.
-    float holdAtEnd = 2;
+    // Still, after the result popup has opened and shown its stars.
+    float holdAtEnd = 1.5f;
     // A run longer than this at normal speed is watched at the fast speed.
     float longestNormalRun = 8;
 

@@ -42,8 +42,8 @@ constexpr float kAfterDrop = 0.15f;
 constexpr float kAfterValueTap = 0.12f;
 // How far above the boxes a dragged-out command is let go: over the world, outside the editor.
 constexpr float kDragOutHeight = -20;
-// Where the pointer waits while the cat runs: right of the world, clear of the board.
-constexpr Vector2 kRestPoint{540, 30};
+// Where the pointer waits while the cat runs: right of the board, below the right-turn sign.
+constexpr Vector2 kRestPoint{440, -100};
 // Gaps from the last command of a box (or a block's header) to the point a new command is let go.
 constexpr float kPastLastCommand = 32;
 constexpr float kIntoEmptyBox = 50;

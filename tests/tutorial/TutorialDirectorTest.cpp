@@ -34,8 +34,9 @@ constexpr float kLongestVideo = 40;
 class TutorialDirectorTest : public ::testing::Test {
 protected:
     // False (with a failure) when the level cannot be opened. Each level gets an engine of its own.
-    // `officialProgram` replaces the record's official program.
-    bool Open(SamplerChooseCourse::Course course, int levelId, std::string officialProgram = "") {
+    // `officialProgram` replaces the record's official program, `playerProgram` gives the player
+    // an earlier program of the level, which the boxes start with.
+    bool Open(SamplerChooseCourse::Course course, int levelId, std::string officialProgram = "", std::string playerProgram = "") {
         director = nullptr;
         platform.reset();
         platform = std::make_unique<HeadlessPlatform>();
@@ -62,6 +63,7 @@ protected:
             return false;
         }
         if (!officialProgram.empty()) level->OfficialSolution = officialProgram;
+        if (!playerProgram.empty()) level->PlayerSolution = playerProgram;
         LevelSceneOptions options;
         options.levelFile = kLevels / (level->LevelFilename + ".level");
         options.level = level;
@@ -134,6 +136,33 @@ TEST_F(TutorialDirectorTest, EntersTheOfficialProgramThroughTheEditorRunsItToThe
         EXPECT_TRUE(engine().FindObjectOfType<LevelCompletePopup>());
         EXPECT_LT(seconds, kLongestVideo);
         EXPECT_EQ(log.CountLevel(Log::Level::Error), 0);
+        entered.clear();
+    }
+}
+
+TEST_F(TutorialDirectorTest, FillsBlocksInsideBlocksAndClearsAWrongProgramFromBothBoxes) {
+    struct Case {
+        const char* what;
+        SamplerChooseCourse::Course course;
+        int levelId;
+        const char* official;
+        const char* player;
+    };
+    const Case cases[] = {
+        // Six steps forward as two times three: a loop carried into a loop's body.
+        {"a loop in a loop", SamplerChooseCourse::Course::Hard, 273, "Program=D,D,W,1,3,2-Function=", ""},
+        // Nothing of the player's program starts the official one: every command is dragged out
+        // of both boxes, and a loop goes into the Function box.
+        {"a wrong program in both boxes", SamplerChooseCourse::Course::Hard, 380, "",
+         "Program=D,W,1,L,1,3,W,1-Function=W,1,T,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Open(c.course, c.levelId, c.official, c.player));
+        Play();
+        EXPECT_TRUE(director->Finished()) << director->Error();
+        EXPECT_EQ(entered, official);
+        EXPECT_TRUE(engine().FindObjectOfType<LevelCompletePopup>());
         entered.clear();
     }
 }

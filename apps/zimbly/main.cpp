@@ -1,6 +1,7 @@
 // zimbly: the game in a desktop window, or one scene drawn into a PNG for tests, documentation and
 // review (`--screenshot`). Argument parsing and wiring only.
 #include "apps/zimbly/LevelPreviewScene.h"
+#include "apps/zimbly/TutorialRecording.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/render/PictureFiles.h"
@@ -15,7 +16,9 @@
 #include "game_state/Helpers.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
+#include "engine/DataFolder.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/SoundRecorder.h"
 #include "scoring/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 
@@ -24,9 +27,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace zimbly {
 namespace {
@@ -38,6 +44,7 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: zimbly [--course easy|hard] [--level ID] [--scene NAME] [--level-file FILE] [--size WxH]\n"
     "       zimbly --screenshot FILE.png [--size WxH] [--frames N] [--course easy|hard] [--level ID] [--scene NAME]\n"
+    "       zimbly --record-tutorial SCENE --out FILE.mp4 [--thumbnail FILE.png] [--course easy|hard]\n"
     "\n"
     "  Without options the game opens on the Sampler course choice (SamplerSplash).\n"
     "  --course easy|hard  load that Sampler course (with its save file) and open a level of it\n"
@@ -52,7 +59,14 @@ const char* const kUsage =
     "  --stats             at exit, print the frame rate, frame and drawing times, the game logic's\n"
     "                      share, the start-up time to the first frame and the peak memory\n"
     "  --samples N         multisampling of the edges, 0 (off) to 8 (default 4)\n"
-    "  --no-audio          play no sound\n";
+    "  --no-audio          play no sound\n"
+    "  --record-tutorial SCENE  film the tutorial of the level scene SCENE (Sampler-Forward-Demo): a\n"
+    "                      pointer enters the level's official program in the editor and runs it;\n"
+    "                      1280x720 at 30 frames a second with the game's sounds, into --out FILE.mp4;\n"
+    "                      the level is looked up in --course (default: easy, then hard); the results\n"
+    "                      go to a temporary save folder, never to a child's save file\n"
+    "  --out FILE.mp4      where --record-tutorial writes the video (in place only when complete)\n"
+    "  --thumbnail FILE    with --record-tutorial: a 480x270 PNG of the cat at the finish\n";
 
 struct Options {
     std::string course = "easy";
@@ -66,6 +80,9 @@ struct Options {
     bool audio = true;
     bool stats = false;
     int samples = 4;
+    std::string recordTutorial;
+    std::string out;
+    std::string thumbnail;
 };
 
 int Usage(const std::string& message) {
@@ -100,7 +117,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
         } else if (arg == "--stats") {
             options.stats = true;
         } else if (arg == "--course" || arg == "--level" || arg == "--scene" || arg == "--screenshot" ||
-                   arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples") {
+                   arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples" ||
+                   arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail") {
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
@@ -114,6 +132,12 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
                 options.scene = *v;
             } else if (arg == "--screenshot") {
                 options.screenshot = *v;
+            } else if (arg == "--record-tutorial") {
+                options.recordTutorial = *v;
+            } else if (arg == "--out") {
+                options.out = *v;
+            } else if (arg == "--thumbnail") {
+                options.thumbnail = *v;
             } else if (arg == "--samples") {
                 std::optional<int> samples = ParseCount(*v, 0, 8);
                 if (!samples) return Usage("--samples needs a count from 0 to 8, not \"" + *v + "\"");
@@ -135,6 +159,10 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
         } else {
             return Usage("unknown argument \"" + arg + "\"");
         }
+    }
+    if (!options.recordTutorial.empty() && options.out.empty()) return Usage("--record-tutorial needs --out FILE.mp4");
+    if (options.recordTutorial.empty() && (!options.out.empty() || !options.thumbnail.empty())) {
+        return Usage("--out and --thumbnail go with --record-tutorial");
     }
     return std::nullopt;
 }
@@ -267,10 +295,115 @@ Result<std::string> OpenCourseLevel(Engine& engine, const Options& options) {
                                         (options.levelId ? std::to_string(*options.levelId) : "with a world file"));
 }
 
+// A data folder of the recording's own, removed again when the recording ends: the tutorial's
+// result is saved as any level's result is, and must never land in a child's save file.
+class TemporaryDataFolder {
+public:
+    TemporaryDataFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zimbly-tutorial-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            folder = pattern;
+            DataFolder::SetOverride(folder);
+        }
+    }
+    ~TemporaryDataFolder() {
+        if (folder.empty()) return;
+        DataFolder::ClearOverride();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+    bool Made() const { return !folder.empty(); }
+
+private:
+    std::filesystem::path folder;
+};
+
+// The course (the one asked for, else easy, else hard) and level ID of a level scene's record.
+std::optional<std::pair<std::string, int>> FindLevelOfScene(const std::string& scene, const Options& options) {
+    std::vector<std::string> courses = {"easy", "hard"};
+    if (options.courseGiven) courses = {options.course};
+    for (const std::string& name : courses) {
+        const auto& course = name == "hard" ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
+        for (std::size_t i = 1; i < course.size(); ++i) {
+            Result<LevelProgress> level = ParseLevelRecord(course[i], LevelRecordForm::Sampler);
+            if (level && level->LevelFilename == scene) return std::make_pair(name, level->LevelID);
+        }
+    }
+    return std::nullopt;
+}
+
+int RecordTutorialMain(Options options) {
+    std::optional<std::pair<std::string, int>> level = FindLevelOfScene(options.recordTutorial, options);
+    if (!level) {
+        std::fprintf(stderr, "zimbly: no level of %s has the scene \"%s\"\n",
+                     options.courseGiven ? ("the " + options.course + " course").c_str() : "the built-in courses",
+                     options.recordTutorial.c_str());
+        return kExitFailed;
+    }
+    options.course = level->first;
+    options.levelId = level->second;
+    TemporaryDataFolder saves;
+    if (!saves.Made()) {
+        std::fprintf(stderr, "zimbly: cannot make a temporary folder for the tutorial's save file\n");
+        return kExitFailed;
+    }
+
+    constexpr int kFramesPerSecond = 30;
+    DesktopOptions window;
+    window.width = 1280;
+    window.height = 720;
+    window.resizable = false;
+    window.visible = false;
+    // The sound goes into the video, not to the speakers.
+    window.audio = false;
+    window.samples = options.samples;
+    window.fixedFrameTime = true;
+    window.fixedFrameSeconds = 1.0f / kFramesPerSecond;
+    window.swapInterval = 0;
+    auto platform = DesktopPlatform::Create(window);
+    if (!platform) {
+        std::fprintf(stderr, "zimbly: %s\n", platform.error().c_str());
+        return kExitFailed;
+    }
+    SoundRecorder sound;
+    (*platform)->SetAudioBackend(&sound);
+    Engine& engine = (*platform)->engine();
+    Application::SetContentFolder(ContentFolder());
+    StreamingAssets::SetPath(ContentFolder());
+    RegisterGameScenes(engine);
+    RegisterCommandTemplates(engine.Templates());
+    Result<std::string> scene = OpenCourseLevel(engine, options);
+    if (!scene || *scene != options.recordTutorial) {
+        std::fprintf(stderr, "zimbly: %s\n", scene ? ("\"" + options.recordTutorial + "\" is not a level with a world").c_str()
+                                                     : scene.error().c_str());
+        return kExitFailed;
+    }
+    engine.LoadScene(*scene);
+
+    TutorialRecording recording;
+    recording.video = options.out;
+    recording.thumbnail = options.thumbnail;
+    recording.framesPerSecond = kFramesPerSecond;
+    Result<RecordedTutorial> made = RecordTutorial(**platform, sound, recording);
+    (*platform)->SetAudioBackend(nullptr);
+    if (!made) {
+        std::fprintf(stderr, "zimbly: the tutorial of %s: %s\n", options.recordTutorial.c_str(), made.error().c_str());
+        return kExitFailed;
+    }
+    std::error_code sizeError;
+    const std::uintmax_t bytes = std::filesystem::file_size(options.out, sizeError);
+    std::printf("%s: %d frames, %.2f s, %.2f MB (%s)\n", options.out.c_str(), made->frames, made->seconds,
+                sizeError ? 0.0 : static_cast<double>(bytes) / 1e6, made->videoCodec.c_str());
+    return kExitOk;
+}
+
 int Main(const std::vector<std::string>& args) {
     auto started = std::chrono::steady_clock::now();
     Options options;
     if (std::optional<int> exit = ParseArguments(args, options)) return *exit;
+    if (!options.recordTutorial.empty()) return RecordTutorialMain(options);
 
     // The preview shows a level's world alone (authors' files, the renderer's benchmark); every
     // other start goes through the game's own scenes.

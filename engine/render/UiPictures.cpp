@@ -491,6 +491,16 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              const Vector2 places[] = {{0.24f, 0.68f}, {0.46f, 0.52f}, {0.7f, 0.7f}, {0.62f, 0.32f}, {0.3f, 0.34f}, {0.8f, 0.5f}};
              for (std::size_t i = 0; i < std::size(places); ++i) d.Circle(places[i], 0.045f, confetti[i % std::size(confetti)]);
          }}},
+        {"tutorial-pointer", {false, [](Drawing& d) {
+             // The arrow of a mouse pointer, its tip at the top left: a white head and stem in a
+             // dark outline (each piece drawn first grown in ink), readable on every background.
+             const std::vector<Vector2> head = {{0.2f, 0.86f}, {0.2f, 0.3f}, {0.62f, 0.44f}};
+             const Vector2 stemFrom{0.33f, 0.5f}, stemTo{0.5f, 0.16f};
+             d.Polygon(head, kInk, 0.05f);
+             d.Line(stemFrom, stemTo, 0.22f, kInk);
+             d.Polygon(head, kWhite, 0.01f);
+             d.Line(stemFrom, stemTo, 0.12f, kWhite);
+         }}},
     };
     return table;
 }

@@ -151,7 +151,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     if (!renderer) return Made::Failure("the renderer does not start: " + renderer.error());
     platform->rendererInstance = std::move(*renderer);
     if (options.audio) platform->audioBackend = OpenAlAudio::Create();
-    platform->videoBackend = std::make_unique<FfmpegVideo>();
+    platform->videoBackend = std::make_unique<FfmpegVideo>(platform->audioBackend.get());
 
     Application::SetPlatform("Linux", DeviceType::Desktop);
     Application::SetOpenURLHandler(OpenInBrowser);

@@ -256,8 +256,8 @@ Status FfmpegEncoder::Drain(bool video) {
         int status = avcodec_receive_packet(codec, s.packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return Success();
         if (status < 0) return Status::Failure("encoding stopped: " + ErrorText(status));
-        // Without a duration the muxer cannot tell how long the last picture shows, and drops it
-        // from the file's length.
+        // Without a duration the muxer has to guess how long the last picture shows; some
+        // versions leave it out of the file's length.
         if (video) s.packet->duration = 1;
         av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
         s.packet->stream_index = stream->index;

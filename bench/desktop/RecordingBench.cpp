@@ -111,9 +111,19 @@ void BM_RecordLevelRun(benchmark::State& state) {
             }
             recorder.Advance(1.0 / kFramesPerSecond);
             Clock::time_point drawn = Clock::now();
-            (void)(*encoder)->AddFrame(platform.FramePixels().data());
+            // The encoder reads exactly width x height pixels: a window the desktop made smaller
+            // would not have them.
+            if (platform.FramePixels().size() != static_cast<std::size_t>(encoding.width) * encoding.height * 4) {
+                state.SkipWithError("the window's frame is not 1280 x 720");
+                return;
+            }
+            Status added = (*encoder)->AddFrame(platform.FramePixels().data());
             std::vector<float> samples = recorder.TakeSamples();
-            if (withSound) (void)(*encoder)->AddAudio(samples.data(), samples.size());
+            if (added && withSound) added = (*encoder)->AddAudio(samples.data(), samples.size());
+            if (!added) {
+                state.SkipWithError(added.error().c_str());
+                return;
+            }
             encodeSeconds += std::chrono::duration<double>(Clock::now() - drawn).count();
             drawSeconds += std::chrono::duration<double>(drawn - began).count();
         }

@@ -32,6 +32,9 @@ public:
     // Moves the video on by `seconds` of playing time; a looping video starts again after its
     // last frame. Returns false once a video that does not loop has shown its last frame.
     virtual bool Advance(double seconds, bool looping) = 0;
+    // The player has stopped moving the video on (paused or hidden): whatever plays by itself,
+    // such as the video's sound, waits for the next Advance.
+    virtual void Pause() {}
     // The picture of the frame on show, or nullptr for a backend that decodes no pixels (the
     // headless one) or a video with no frame decoded yet.
     virtual const VideoPicture* Picture() const { return nullptr; }

@@ -31,7 +31,14 @@ void VideoPlayer::Play() {
     playing = stream != nullptr;
 }
 
-void VideoPlayer::Pause() { playing = false; }
+void VideoPlayer::Pause() {
+    playing = false;
+    if (stream) stream->Pause();
+}
+
+void VideoPlayer::OnDisable() {
+    if (stream) stream->Pause();
+}
 
 std::int64_t VideoPlayer::Frame() const { return IsPrepared() ? stream->Frame() : 0; }
 

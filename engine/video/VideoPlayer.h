@@ -36,6 +36,8 @@ public:
 protected:
     // Moves a playing video on by the frame time.
     void Update() override;
+    // A hidden player's video waits, its sound too.
+    void OnDisable() override;
 
 private:
     std::string url;

@@ -97,7 +97,7 @@ std::filesystem::path DesktopPlatform::DefaultFontFile() {
 
 Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOptions& options) {
     using Made = Result<std::unique_ptr<DesktopPlatform>>;
-    if (!(options.fixedFrameSeconds > 0 && options.fixedFrameSeconds <= kMaxFrameTime)) {
+    if (options.fixedFrameTime && !(options.fixedFrameSeconds > 0 && options.fixedFrameSeconds <= kMaxFrameTime)) {
         return Made::Failure("the fixed frame time " + std::to_string(options.fixedFrameSeconds) +
                              " s is not above 0 and at most " + std::to_string(kMaxFrameTime) + " s");
     }
@@ -151,7 +151,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     if (!renderer) return Made::Failure("the renderer does not start: " + renderer.error());
     platform->rendererInstance = std::move(*renderer);
     if (options.audio) platform->audioBackend = OpenAlAudio::Create();
-    platform->videoBackend = std::make_unique<FfmpegVideo>();
+    platform->videoBackend = std::make_unique<FfmpegVideo>(platform->audioBackend.get());
 
     Application::SetPlatform("Linux", DeviceType::Desktop);
     Application::SetOpenURLHandler(OpenInBrowser);

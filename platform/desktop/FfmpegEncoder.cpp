@@ -32,9 +32,9 @@ constexpr int kKeyFrameSeconds = 2;
 // The recording shares the machine with the game drawing its frames; beyond a few threads a
 // 720p encode gains little.
 constexpr int kEncoderThreads = 4;
-// Constant quality of the fallback encoder (MPEG-4 Part 2's quantiser, 1 best to 31 worst): flat
-// game pictures stay clean at this step and small enough for the tutorials' size budget.
-constexpr int kMpeg4Quantiser = 5;
+// Constant quality of the fallback encoder (MPEG-4 Part 2's quantiser, 2 best to 31 worst): the
+// finest step at which a 40 s recording of a level stays well within the tutorials' 2 MB.
+constexpr int kMpeg4Quantiser = 10;
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -168,6 +168,11 @@ Status FfmpegEncoder::Open() {
     } else if (options.videoBitRate == 0) {
         v.flags |= AV_CODEC_FLAG_QSCALE;
         v.global_quality = FF_QP2LAMBDA * kMpeg4Quantiser;
+        // Decisions by rate and distortion cost some encoding time and save a good third of the
+        // size on game pictures at the same quantiser.
+        av_dict_set(&videoOptions, "mbd", "rd", 0);
+        av_dict_set(&videoOptions, "trellis", "1", 0);
+        av_dict_set(&videoOptions, "flags", "+mv4", 0);
     }
     if (options.videoBitRate > 0) v.bit_rate = options.videoBitRate;
     status = avcodec_open2(s.video, codec, &videoOptions);
@@ -251,8 +256,8 @@ Status FfmpegEncoder::Drain(bool video) {
         int status = avcodec_receive_packet(codec, s.packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return Success();
         if (status < 0) return Status::Failure("encoding stopped: " + ErrorText(status));
-        // Without a duration the muxer cannot tell how long the last picture shows, and drops it
-        // from the file's length.
+        // Without a duration the muxer has to guess how long the last picture shows; some
+        // versions leave it out of the file's length.
         if (video) s.packet->duration = 1;
         av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
         s.packet->stream_index = stream->index;
@@ -271,11 +276,16 @@ Status FfmpegEncoder::AddFrame(const std::uint8_t* rgba) {
     const int strides[4] = {options.width * 4, 0, 0, 0};
     sws_scale(s.converter, planes, strides, 0, options.height, s.picture->data, s.picture->linesize);
     s.picture->pts = framesWritten;
+    // A fixed quantiser is read from each picture, not from the encoder's settings.
+    if (s.video->flags & AV_CODEC_FLAG_QSCALE) s.picture->quality = s.video->global_quality;
     if ((status = avcodec_send_frame(s.video, s.picture)) < 0) {
         return Fail(Status::Failure("the picture is not taken: " + ErrorText(status)));
     }
     framesWritten += 1;
     if (Status drained = Drain(true); !drained) return Fail(drained);
+    if (s.audio) {
+        if (Status encoded = EncodeAudioUpToPictures(); !encoded) return Fail(encoded);
+    }
     return Success();
 }
 
@@ -315,9 +325,20 @@ Status FfmpegEncoder::AddAudio(const float* samples, std::size_t count) {
         float sample = samples[i];
         pendingSamples.push_back(std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f);
     }
-    auto frameSize = static_cast<std::size_t>(streams->sound->nb_samples);
-    while (pendingSamples.size() >= frameSize) {
-        if (Status encoded = EncodeAudioFrame(frameSize); !encoded) return Fail(encoded);
+    if (Status encoded = EncodeAudioUpToPictures(); !encoded) return Fail(encoded);
+    return Success();
+}
+
+std::int64_t FfmpegEncoder::SamplesForFrames(std::int64_t frames) const {
+    return av_rescale(frames, options.audioSampleRate, options.framesPerSecond);
+}
+
+Status FfmpegEncoder::EncodeAudioUpToPictures() {
+    // Sound given ahead of the pictures waits for them, so that it can be cut where they end.
+    auto frameSize = static_cast<std::int64_t>(streams->sound->nb_samples);
+    while (static_cast<std::int64_t>(pendingSamples.size()) >= frameSize &&
+           samplesEncoded + frameSize <= SamplesForFrames(framesWritten)) {
+        if (Status encoded = EncodeAudioFrame(static_cast<std::size_t>(frameSize)); !encoded) return encoded;
     }
     return Success();
 }
@@ -327,11 +348,10 @@ Status FfmpegEncoder::Finish() {
     if (framesWritten == 0) return Fail(Status::Failure("no frame was added"));
     Streams& s = *streams;
     if (s.audio) {
-        // Sound and picture end together: a track that stopped early is filled up with silence.
-        auto videoSamples = static_cast<std::int64_t>(
-            std::llround(static_cast<double>(framesWritten) * options.audioSampleRate / options.framesPerSecond));
-        auto given = samplesEncoded + static_cast<std::int64_t>(pendingSamples.size());
-        if (given < videoSamples) pendingSamples.resize(pendingSamples.size() + static_cast<std::size_t>(videoSamples - given), 0.0f);
+        // Sound and picture end together: a track that stopped early is filled up with silence,
+        // sound beyond the last picture is left out.
+        std::int64_t left = SamplesForFrames(framesWritten) - samplesEncoded;
+        pendingSamples.resize(static_cast<std::size_t>(std::max<std::int64_t>(left, 0)), 0.0f);
         auto frameSize = static_cast<std::size_t>(s.sound->nb_samples);
         while (!pendingSamples.empty()) {
             if (Status encoded = EncodeAudioFrame(std::min(frameSize, pendingSamples.size())); !encoded) return Fail(encoded);

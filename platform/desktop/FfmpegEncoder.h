@@ -22,6 +22,8 @@ struct VideoEncoderOptions {
 // float samples, for the tutorial videos the game records of itself. Everything goes to FILE.part
 // first; only Finish puts the complete file in place, so a video that is cut short (an error, a
 // crash, an encoder destroyed early) never replaces a good one or lies about as a broken file.
+// The sound track lasts exactly as long as the pictures: Finish fills it up with silence or cuts
+// off what was given beyond the last frame.
 //
 //     auto encoder = FfmpegEncoder::Create("lesson-video.mp4", {});
 //     for (...) { encoder->AddFrame(pixels); encoder->AddAudio(samples.data(), samples.size()); }
@@ -50,6 +52,9 @@ private:
     FfmpegEncoder(std::filesystem::path file, const VideoEncoderOptions& options);
     Status Open();
     Status EncodeAudioFrame(std::size_t count);
+    Status EncodeAudioUpToPictures();
+    // The length of the sound track that goes with `frames` pictures.
+    std::int64_t SamplesForFrames(std::int64_t frames) const;
     Status Drain(bool video);
     Status Fail(Status failure);
     Status Usable() const;
@@ -60,7 +65,7 @@ private:
     std::unique_ptr<Streams> streams;
     std::int64_t framesWritten = 0;
     std::int64_t samplesEncoded = 0;
-    // Samples waiting for a whole encoder frame; always fewer than one frame between calls.
+    // Samples waiting for a whole encoder frame, or for the pictures to catch up with them.
     std::vector<float> pendingSamples;
     bool finished = false;
     // After the first error every call fails with it: the file cannot be trusted any more.

@@ -59,6 +59,11 @@ void OpenAlAudio::Release(Voice& voice) {
     voice.buffer = 0;
 }
 
+std::unique_ptr<OpenAlStream> OpenAlAudio::CreateStream() {
+    alcMakeContextCurrent(static_cast<ALCcontext*>(context));
+    return OpenAlStream::Create();
+}
+
 std::vector<float> OpenAlAudio::PlayingVolumes() const {
     std::vector<const Voice*> playing;
     for (const Voice& voice : voices) {

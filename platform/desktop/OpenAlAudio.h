@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBackend.h"
+#include "platform/desktop/OpenAlStream.h"
 
 #include <memory>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     ~OpenAlAudio() override;
 
     void Play(const AudioClip& clip, float volume) override;
+    // A streaming voice of its own on this device (a video's sound); empty when OpenAL has no
+    // source left. It must go before this backend does.
+    std::unique_ptr<OpenAlStream> CreateStream();
     // The volume of every voice playing now, oldest first (for tests and diagnostics).
     std::vector<float> PlayingVolumes() const;
 

@@ -78,5 +78,50 @@ TEST_F(VideoPlayerTest, AMissingFileOrBackendNeverPrepares) {
     VideoBackend::Install(installed);
 }
 
+// A backend whose streams count how often the player tells them it stopped moving them on,
+// which is when a video's own sound must wait.
+class PauseCountingVideo : public VideoBackend {
+public:
+    PauseCountingVideo() { previous = VideoBackend::Install(this); }
+    ~PauseCountingVideo() override { VideoBackend::Install(previous); }
+
+    std::unique_ptr<VideoStream> Open(const std::string&) override { return std::make_unique<Stream>(pauses); }
+    int pauses = 0;
+
+private:
+    struct Stream : VideoStream {
+        explicit Stream(int& pauses) : pauses(pauses) {}
+        void Prepare() override {}
+        bool IsPrepared() const override { return true; }
+        std::uint64_t FrameCount() const override { return 100; }
+        std::int64_t Frame() const override { return 0; }
+        void Seek(std::int64_t) override {}
+        bool Advance(double, bool) override { return true; }
+        void Pause() override { ++pauses; }
+        int& pauses;
+    };
+    VideoBackend* previous = nullptr;
+};
+
+TEST(VideoPlayerPauseTest, TheStreamHearsOfEveryPauseAndOfThePlayerBeingHidden) {
+    PauseCountingVideo video;
+    HeadlessPlatform platform;
+    platform.engine().Scenes().Register("Video", [](Scene& scene) { scene.CreateObject("Surface")->AddComponent<VideoPlayer>(); });
+    platform.engine().LoadScene("Video");
+    platform.Step();
+    GameObject* surface = platform.engine().Find("Surface");
+    VideoPlayer& player = *surface->GetComponent<VideoPlayer>();
+    player.SetURL("lesson.mp4");
+    player.Play();
+    platform.RunSeconds(0.5f);
+    EXPECT_EQ(video.pauses, 0);
+    player.Pause();
+    EXPECT_EQ(video.pauses, 1);
+    player.Play();
+    platform.Step();
+    surface->SetActive(false);
+    EXPECT_EQ(video.pauses, 2);
+}
+
 }  // namespace
 }  // namespace zimbly

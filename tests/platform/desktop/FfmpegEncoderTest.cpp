@@ -204,6 +204,27 @@ TEST_F(FfmpegEncoderTest, FramesAndSoundReadBackAsWritten) {
     EXPECT_LT(Rms(contents.samples, kRate * 11 / 10, static_cast<std::size_t>(1.4 * kRate)), 0.01) << "then silence";
 }
 
+TEST_F(FfmpegEncoderTest, TheSoundTrackEndsWithThePicturesHoweverMuchSoundWasGiven) {
+    VideoEncoderOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.framesPerSecond = 10;
+    options.audioSampleRate = 22050;
+    const std::vector<std::uint8_t> still = FrameOf(1, 64, 48);
+    for (double givenSeconds : {0.0, 0.5, 1.5, 2.5}) {
+        const fs::path file = folder / ("sound-" + std::to_string(givenSeconds) + ".mp4");
+        auto made = FfmpegEncoder::Create(file, options);
+        ASSERT_TRUE(made) << made.error();
+        // All the sound first, then the pictures: the encoder holds what runs ahead of them.
+        std::vector<float> sound(static_cast<std::size_t>(givenSeconds * 22050), 0.3f);
+        ASSERT_TRUE((*made)->AddAudio(sound.data(), sound.size()));
+        for (int i = 0; i < 15; ++i) ASSERT_TRUE((*made)->AddFrame(still.data()));
+        ASSERT_TRUE((*made)->Finish());
+        FileContents contents = ReadContents(file);
+        EXPECT_NEAR(contents.audioSeconds, 1.5, 0.001) << givenSeconds << " s of sound given";
+    }
+}
+
 TEST_F(FfmpegEncoderTest, AVideoWithoutSoundKeepsItsRateAndAKeyFrameEveryTwoSeconds) {
     const fs::path file = folder / "quiet.mp4";
     VideoEncoderOptions options;

@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPlayer.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/FfmpegEncoder.h"
+#include "platform/desktop/OpenAlAudio.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,6 +24,7 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -315,6 +318,105 @@ TEST_F(FfmpegVideoTest, TheWindowDrawsThePlayingFrameOverTheVideoSurface) {
     // Half a second in at 60 frames a second: the video's frame 5.
     EXPECT_NEAR(later.r, ColourOf(5).r, 8);
     EXPECT_NEAR(later.g, ColourOf(5).g, 8);
+}
+
+// Videos with a sound track, played on OpenAL Soft's null output: it mixes in real time without
+// a sound card, so the voice plays and pauses as on a real device.
+class FfmpegVideoSoundTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = fs::temp_directory_path() / ("zimbly-video-sound-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        VideoEncoderOptions options;
+        options.width = 64;
+        options.height = 48;
+        options.framesPerSecond = 10;
+        auto encoder = FfmpegEncoder::Create(folder / "lesson.mp4", options);
+        ASSERT_TRUE(encoder) << encoder.error();
+        std::vector<std::uint8_t> rgba(64 * 48 * 4, 200);
+        std::vector<float> tone(4410);
+        for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.4f * static_cast<float>(std::sin(2 * std::numbers::pi * 440 * static_cast<double>(i) / 44100));
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE((*encoder)->AddFrame(rgba.data()));
+            ASSERT_TRUE((*encoder)->AddAudio(tone.data(), tone.size()));
+        }
+        ASSERT_TRUE((*encoder)->Finish());
+        EncodeTestVideo(folder / "silent.mp4", false);
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+    void SetUp() override {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        audio = OpenAlAudio::Create();
+        if (!audio) GTEST_SKIP() << "OpenAL has no null output here";
+    }
+    void TearDown() override {
+        audio.reset();
+        unsetenv("ALSOFT_DRIVERS");
+    }
+
+    static inline fs::path folder;
+    std::unique_ptr<OpenAlAudio> audio;
+};
+
+TEST_F(FfmpegVideoSoundTest, TheSoundFollowsThePicturesThroughPlayPauseSeekAndStalls) {
+    FfmpegVideoStream video((folder / "lesson.mp4").string(), audio.get());
+    video.Prepare();
+    ASSERT_TRUE(video.IsPrepared());
+    ASSERT_TRUE(video.HasSound());
+    EXPECT_EQ(video.FrameCount(), 30u);
+    EXPECT_FALSE(video.SoundPlaying()) << "nothing sounds before the video plays";
+
+    // The device mixes in real time, in short periods: positions are good to a tenth of a second.
+    ASSERT_TRUE(video.Advance(0.3, false));
+    EXPECT_TRUE(video.SoundPlaying());
+    EXPECT_NEAR(video.SoundPosition(), 0.3, 0.1) << "the sound starts at the picture's time";
+    video.Pause();
+    EXPECT_FALSE(video.SoundPlaying());
+    ASSERT_TRUE(video.Advance(0.1, false));
+    EXPECT_TRUE(video.SoundPlaying()) << "playing on continues the sound";
+
+    video.Seek(20);
+    EXPECT_EQ(video.Frame(), 20);
+    EXPECT_FALSE(video.SoundPlaying()) << "a seek drops the sound queued for before it";
+    EXPECT_NEAR(video.SoundPosition(), 2.0, 1e-6);
+    ASSERT_TRUE(video.Advance(0.1, false));
+    EXPECT_TRUE(video.SoundPlaying());
+    EXPECT_NEAR(video.SoundPosition(), 2.1, 0.1);
+
+    // A long frame (the game stalled): the sound jumps to where the pictures are.
+    ASSERT_TRUE(video.Advance(0.5, false));
+    EXPECT_NEAR(video.SoundPosition(), 2.6, 0.1);
+    EXPECT_FALSE(video.Advance(1, false));
+    EXPECT_EQ(video.Frame(), 29);
+    video.Seek(0);
+    ASSERT_TRUE(video.Advance(0.3, false));
+    EXPECT_NEAR(video.SoundPosition(), 0.3, 0.1) << "a finished video plays its sound again from the start";
+}
+
+TEST_F(FfmpegVideoSoundTest, WithoutADeviceOrASoundTrackTheVideoPlaysSilently) {
+    LogCapture log;
+    FfmpegVideoStream noDevice((folder / "lesson.mp4").string());
+    FfmpegVideoStream noTrack((folder / "silent.mp4").string(), audio.get());
+    for (FfmpegVideoStream* video : {&noDevice, &noTrack}) {
+        video->Prepare();
+        ASSERT_TRUE(video->IsPrepared());
+        EXPECT_FALSE(video->HasSound());
+        EXPECT_TRUE(video->Advance(0.25, false));
+        EXPECT_FALSE(video->SoundPlaying());
+        EXPECT_EQ(video->SoundPosition(), 0);
+    }
+    EXPECT_EQ(noDevice.Frame(), 2);
+    EXPECT_EQ(noTrack.Frame(), 2);
+    EXPECT_EQ(log.CountLevel(Log::Level::Warning), 0) << "a video without sound is no fault";
+}
+
+TEST_F(FfmpegVideoSoundTest, ABackendGivesItsStreamsTheSoundOutput) {
+    FfmpegVideo backend(audio.get());
+    auto stream = backend.Open((folder / "lesson.mp4").string());
+    stream->Prepare();
+    auto* video = dynamic_cast<FfmpegVideoStream*>(stream.get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_TRUE(video->HasSound());
 }
 
 }  // namespace

@@ -131,8 +131,9 @@ LevelEditor BuildLevelEditor(Scene& scene, GameObject* canvas) {
     for (const CommandInfo& row : commandTable) CreatePaletteElement(engine, palette, row);
     LayOutPalette(palette);
 
-    BuildHelper(scene, canvas, "Left Helper", L::left + 30, "command-turn-left");
-    BuildHelper(scene, canvas, "Right Helper", L::right - 30, "command-turn-right");
+    // Inside the columns of the level's buttons and star total, so that none of them covers a sign.
+    BuildHelper(scene, canvas, "Left Helper", L::left + L::helperInset, "command-turn-left");
+    BuildHelper(scene, canvas, "Right Helper", L::right - L::helperInset, "command-turn-right");
 
     // The teacher's button, at the right end of the row of box titles; pupils never see it.
     GameObject* solution = scene.CreateObject("Show Solution Button", canvas);

@@ -42,6 +42,8 @@ inline constexpr float functionLeft = left + programWidth + boxGap;
 inline constexpr float functionWidth = right - functionLeft;
 // The editor area reaches this far above the boxes, over their titles.
 inline constexpr float dropZoneAbove = 64;
+// The turn signs' centres from the screen's sides, clear of the buttons along them.
+inline constexpr float helperInset = 190;
 inline constexpr int paletteColumns = 10;
 inline constexpr float paletteCell = 70;
 inline constexpr float paletteRow = 88;

@@ -25,6 +25,20 @@ struct FrameTimings {
 };
 
 struct DesktopOptions {
+    // A hidden window of exactly this size, without sound or multisampling, stepping fixed frames:
+    // what the drawing tests draw into, the same picture on every run.
+    static DesktopOptions Offscreen(int width, int height) {
+        DesktopOptions options;
+        options.width = width;
+        options.height = height;
+        options.visible = false;
+        options.resizable = false;
+        options.audio = false;
+        options.samples = 0;
+        options.fixedFrameTime = true;
+        return options;
+    }
+
     std::string title = "Zimbly";
     int width = 1280;
     int height = 720;

@@ -39,13 +39,7 @@ Rect RectOf(const GameObject& object) {
 class LevelOnScreen {
 public:
     LevelOnScreen() {
-        DesktopOptions options;
-        options.width = 640;
-        options.height = 360;
-        options.visible = false;
-        options.resizable = false;
-        options.audio = false;
-        options.fixedFrameTime = true;
+        DesktopOptions options = DesktopOptions::Offscreen(640, 360);
         auto made = DesktopPlatform::Create(options);
         if (!made) {
             error = made.error();

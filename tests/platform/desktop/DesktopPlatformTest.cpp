@@ -36,14 +36,7 @@ class DesktopPlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
-        DesktopOptions options;
-        options.width = 320;
-        options.height = 200;
-        options.visible = false;
-        options.resizable = false;
-        options.audio = false;
-        options.samples = 0;
-        options.fixedFrameTime = true;
+        DesktopOptions options = DesktopOptions::Offscreen(320, 200);
         auto made = DesktopPlatform::Create(options);
         ASSERT_TRUE(made) << made.error();
         platform = std::move(*made);
@@ -179,14 +172,7 @@ protected:
 
 TEST_F(DesktopPlatformTest, ARecordingRunsFixedFramesPlaysIntoItsOwnBackendAndKeepsPixelsFromTheTop) {
     platform.reset();
-    DesktopOptions options;
-    options.width = 320;
-    options.height = 200;
-    options.visible = false;
-    options.resizable = false;
-    options.audio = false;
-    options.samples = 0;
-    options.fixedFrameTime = true;
+    DesktopOptions options = DesktopOptions::Offscreen(320, 200);
     options.fixedFrameSeconds = 1.0f / 30;
     auto made = DesktopPlatform::Create(options);
     ASSERT_TRUE(made) << made.error();

@@ -277,14 +277,7 @@ TEST_F(FfmpegVideoTest, TheBackendInstallsItselfWhileItLives) {
 
 TEST_F(FfmpegVideoTest, TheWindowDrawsThePlayingFrameOverTheVideoSurface) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
-    DesktopOptions options;
-    options.width = 320;
-    options.height = 180;
-    options.visible = false;
-    options.resizable = false;
-    options.audio = false;
-    options.samples = 0;
-    options.fixedFrameTime = true;
+    DesktopOptions options = DesktopOptions::Offscreen(320, 180);
     auto made = DesktopPlatform::Create(options);
     ASSERT_TRUE(made) << made.error();
     DesktopPlatform& platform = **made;

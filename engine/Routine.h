@@ -26,6 +26,12 @@ namespace zimbly {
 // that awaits it, not as long as the object whose member it is. To wait for another component, use
 // WaitUntil on its state.
 //
+// GCC 12 destroys some temporaries of a co_await expression twice: a lambda that captures by
+// value anything with a destructor (a string, a shared pointer) corrupts the heap when written
+// inside the co_await. Name such a condition or child routine first, then await the name:
+//   auto ready = [name] { return Loaded(name); };   co_await WaitUntil(ready);
+// Lambdas that capture only references or `this` are safe in place.
+//
 // Awaitables:
 //   co_await WaitSeconds(t);   // the routines stage of the first frame whose time >= now + t
 //                              // (never the current frame: WaitSeconds(0) is the next frame)

@@ -334,6 +334,18 @@ std::optional<std::pair<std::string, int>> FindLevelOfScene(const std::string& s
     return std::nullopt;
 }
 
+// What every start of the game needs before its first scene: where the content is, the scenes
+// and the command blocks.
+void PrepareGame(Engine& engine) {
+    Application::SetContentFolder(ContentFolder());
+    // The tutorial videos are read as they are from content/video/.
+    StreamingAssets::SetPath(ContentFolder());
+    // The pictures shipped as files (the tutorial videos' thumbnails), known by their names.
+    PictureFiles::RegisterFolder(std::filesystem::path(ContentFolder()) / "video");
+    RegisterGameScenes(engine);
+    RegisterCommandTemplates(engine.Templates());
+}
+
 int RecordTutorialMain(Options options) {
     std::optional<std::pair<std::string, int>> level = FindLevelOfScene(options.recordTutorial, options);
     if (!level) {
@@ -351,15 +363,9 @@ int RecordTutorialMain(Options options) {
     }
 
     constexpr int kFramesPerSecond = 30;
-    DesktopOptions window;
-    window.width = 1280;
-    window.height = 720;
-    window.resizable = false;
-    window.visible = false;
-    // The sound goes into the video, not to the speakers.
-    window.audio = false;
+    // Hidden and silent: the pictures and the sound go into the video.
+    DesktopOptions window = DesktopOptions::Offscreen(1280, 720);
     window.samples = options.samples;
-    window.fixedFrameTime = true;
     window.fixedFrameSeconds = 1.0f / kFramesPerSecond;
     window.swapInterval = 0;
     auto platform = DesktopPlatform::Create(window);
@@ -370,10 +376,7 @@ int RecordTutorialMain(Options options) {
     SoundRecorder sound;
     (*platform)->SetAudioBackend(&sound);
     Engine& engine = (*platform)->engine();
-    Application::SetContentFolder(ContentFolder());
-    StreamingAssets::SetPath(ContentFolder());
-    RegisterGameScenes(engine);
-    RegisterCommandTemplates(engine.Templates());
+    PrepareGame(engine);
     Result<std::string> scene = OpenCourseLevel(engine, options);
     if (!scene || *scene != options.recordTutorial) {
         std::fprintf(stderr, "zimbly: %s\n", scene ? ("\"" + options.recordTutorial + "\" is not a level with a world").c_str()
@@ -440,13 +443,7 @@ int Main(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     Engine& engine = (*platform)->engine();
-    Application::SetContentFolder(ContentFolder());
-    // The tutorial videos are read as they are from content/video/.
-    StreamingAssets::SetPath(ContentFolder());
-    // The pictures shipped as files (the tutorial videos' thumbnails), known by their names.
-    PictureFiles::RegisterFolder(std::filesystem::path(ContentFolder()) / "video");
-    RegisterGameScenes(engine);
-    RegisterCommandTemplates(engine.Templates());
+    PrepareGame(engine);
     std::string first;
     if (shown) {
         engine.Scenes().Register("LevelPreview", [shown](Scene& scene) { BuildLevelPreview(scene, *shown); });

@@ -5,6 +5,10 @@
 
 #include "engine/Log.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,6 +41,23 @@ std::string Messages(const LogCapture& log) {
     return text;
 }
 
+// The length in seconds of the file's sound track, or a negative number when it has none.
+double SoundSeconds(const fs::path& file) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, file.c_str(), nullptr, nullptr) < 0) return -1;
+    double seconds = -1;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && stream->duration > 0) {
+                seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+            }
+        }
+    }
+    avformat_close_input(&format);
+    return seconds;
+}
+
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -59,6 +80,9 @@ TEST(CommittedVideosTest, EachVideoOpensWithItsLengthFrameCountAndPictureSize) {
         ASSERT_NE(video.Picture(), nullptr);
         EXPECT_EQ(video.Picture()->width, 1280);
         EXPECT_EQ(video.Picture()->height, 720);
+
+        // The game's sounds come with the pictures, and end with them.
+        EXPECT_NEAR(SoundSeconds(file), video.DurationSeconds(), 0.05) << "a sound track as long as the video";
 
         // The last frames decode: the player moves the course on at frame count - 2.
         const auto last = static_cast<std::int64_t>(video.FrameCount()) - 1;

@@ -55,23 +55,16 @@ constexpr int kMaxValueTaps = 11;
 // The frames a wait may take per second of game time: as many as 240 frames a second.
 constexpr float kFramesPerSecondLimit = 240;
 
-struct Area {
-    float left, right, bottom, top;
-    Vector2 Centre() const { return {(left + right) / 2, (bottom + top) / 2}; }
-};
-
 // An interface object's rectangle in the canvas space.
-std::optional<Area> AreaOf(const GameObject* object) {
+std::optional<CanvasRect> AreaOf(const GameObject* object) {
     if (!object) return std::nullopt;
     const RectTransform* rect = object->GetComponent<RectTransform>();
     if (!rect) return std::nullopt;
-    const Vector3 a = object->transform.TransformPoint({rect->LocalLeft(), rect->LocalBottom(), 0});
-    const Vector3 b = object->transform.TransformPoint({rect->LocalLeft() + rect->Width(), rect->LocalBottom() + rect->Height(), 0});
-    return Area{std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+    return rect->CanvasBounds();
 }
 
 std::optional<Vector2> CentreOf(const GameObject* object) {
-    std::optional<Area> area = AreaOf(object);
+    std::optional<CanvasRect> area = AreaOf(object);
     if (!area) return std::nullopt;
     return area->Centre();
 }
@@ -123,11 +116,11 @@ std::optional<int> ShownValue(const GameObject* element) {
 
 // Where a command let go ends up last in `container`: just past its last command, inside it.
 Vector2 AppendPoint(const GameObject* container, bool isBlock) {
-    const Area box = *AreaOf(container);
+    const CanvasRect box = *AreaOf(container);
     const std::vector<GameObject*> commands = CommandsOf(container);
     float x = box.left + (isBlock ? kIntoEmptyBlock : kIntoEmptyBox);
     if (!commands.empty()) {
-        if (std::optional<Area> last = AreaOf(commands.back())) x = last->right + kPastLastCommand;
+        if (std::optional<CanvasRect> last = AreaOf(commands.back())) x = last->right + kPastLastCommand;
     }
     return {std::min(x, box.right - 10), box.Centre().y};
 }

@@ -5,6 +5,18 @@
 
 namespace zimbly {
 
+// A rectangle in the space of the canvases (interface units, the screen's centre at the origin, y
+// up): where the pointer and the renderer find an interface object.
+struct CanvasRect {
+    float left = 0, right = 0, bottom = 0, top = 0;
+
+    Vector2 Centre() const { return {(left + right) / 2, (bottom + top) / 2}; }
+    float Width() const { return right - left; }
+    float Height() const { return top - bottom; }
+    bool Contains(Vector2 point) const { return point.x >= left && point.x <= right && point.y >= bottom && point.y <= top; }
+    bool Overlaps(const CanvasRect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
+};
+
 // The rectangle of an interface object: its size and the point of it (the pivot) that sits at the
 // object's position. The anchored position is the object's local position in its parent's
 // rectangle, measured from the parent's pivot; the object's Transform holds it, so a layout row
@@ -29,6 +41,9 @@ public:
     // The left and bottom edges of the rectangle in its own local space (relative to the pivot).
     float LocalLeft() const { return -pivot.x * size.x; }
     float LocalBottom() const { return -pivot.y * size.y; }
+
+    // The rectangle in the canvases' space, with the scale (and turn) of its object and parents.
+    CanvasRect CanvasBounds() const;
 
 private:
     Vector2 size{100, 100};

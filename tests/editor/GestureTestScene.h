@@ -98,10 +98,7 @@ protected:
 
     // The centre of an object's rectangle, in interface units (the canvas is at the origin).
     static Vector2 CentreOf(const GameObject* object) {
-        const RectTransform* rect = object->GetComponent<RectTransform>();
-        const Vector3 centre = object->transform.TransformPoint(
-            {rect->LocalLeft() + rect->Width() / 2, rect->LocalBottom() + rect->Height() / 2, 0});
-        return {centre.x, centre.y};
+        return object->GetComponent<RectTransform>()->CanvasBounds().Centre();
     }
     // The header of an element: where a tap adds or removes it and where a drag takes it.
     static Vector2 HeaderOf(const GameObject* element) { return CentreOf(element->Find("Button")); }

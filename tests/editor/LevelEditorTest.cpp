@@ -18,10 +18,8 @@ struct Box {
     Vector2 min, max;
 };
 Box BoundsOf(const GameObject* object) {
-    const RectTransform* rect = object->GetComponent<RectTransform>();
-    Vector3 a = object->transform.TransformPoint({rect->LocalLeft(), rect->LocalBottom(), 0});
-    Vector3 b = object->transform.TransformPoint({rect->LocalLeft() + rect->Width(), rect->LocalBottom() + rect->Height(), 0});
-    return {{a.x, a.y}, {b.x, b.y}};
+    const CanvasRect r = object->GetComponent<RectTransform>()->CanvasBounds();
+    return {{r.left, r.bottom}, {r.right, r.top}};
 }
 bool OnCanvas(const Box& box) { return box.min.x >= -640 && box.min.y >= -360 && box.max.x <= 640 && box.max.y <= 360; }
 bool Overlap(const Box& a, const Box& b) {

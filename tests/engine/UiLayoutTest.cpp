@@ -88,5 +88,23 @@ TEST_F(UiLayoutTest, FollowsTheRowsPivotAndCentresChildrenVertically) {
     EXPECT_EQ(child.AnchoredPosition(), (Vector2{5, 40}));
 }
 
+// What the pointer, the renderer and the tests aim at: the rectangle with its pivot, its parents'
+// places and their scale.
+TEST_F(UiLayoutTest, ARectanglesCanvasBoundsFollowItsPivotAndItsParentsScale) {
+    row->transform.SetPosition({100, 50, 0});
+    row->transform.SetLocalScale({2, 2, 1});
+    // Read before the next frame, so the row has not laid the child out.
+    RectTransform& child = AddChild("Child", {40, 20}, {0, 1});
+    child.SetAnchoredPosition({10, 5});
+
+    const CanvasRect bounds = child.CanvasBounds();
+    EXPECT_FLOAT_EQ(bounds.left, 120);
+    EXPECT_FLOAT_EQ(bounds.right, 200);
+    EXPECT_FLOAT_EQ(bounds.top, 60);
+    EXPECT_FLOAT_EQ(bounds.bottom, 20);
+    EXPECT_TRUE(bounds.Contains(bounds.Centre()));
+    EXPECT_FALSE(bounds.Overlaps({200, 260, 20, 60})) << "touching edges do not overlap";
+}
+
 }  // namespace
 }  // namespace zimbly

@@ -11,30 +11,22 @@
 
 #include <filesystem>
 
+namespace zimbly {
+// Found by the failure messages' look-up in the rectangle's own namespace.
+static std::ostream& operator<<(std::ostream& out, const CanvasRect& r) {
+    return out << "[" << r.left << ".." << r.right << "] x [" << r.bottom << ".." << r.top << "]";
+}
+}  // namespace zimbly
+
 namespace zimbly::testing {
 namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(ZIMBLY_SOURCE_DIR) / "content" / "levels";
 
 // An interface object's rectangle on the screen, in interface units.
-struct ScreenRect {
-    float left, right, bottom, top;
+using ScreenRect = CanvasRect;
+ScreenRect RectOf(const GameObject& object) { return object.GetComponent<RectTransform>()->CanvasBounds(); }
 
-    bool Overlaps(const ScreenRect& o) const { return left < o.right && o.left < right && bottom < o.top && o.bottom < top; }
-};
-
-ScreenRect RectOf(const GameObject& object) {
-    const RectTransform& rect = *object.GetComponent<RectTransform>();
-    const Vector3 at = object.transform.Position();
-    const Vector3 scale = object.transform.LossyScale();
-    const float left = at.x - rect.pivot.x * rect.Width() * scale.x;
-    const float bottom = at.y - rect.pivot.y * rect.Height() * scale.y;
-    return {left, left + rect.Width() * scale.x, bottom, bottom + rect.Height() * scale.y};
-}
-
-std::ostream& operator<<(std::ostream& out, const ScreenRect& r) {
-    return out << "[" << r.left << ".." << r.right << "] x [" << r.bottom << ".." << r.top << "]";
-}
 
 using LevelSceneTest = LevelRunTest;
 

@@ -131,10 +131,7 @@ protected:
 
     // The centre of an object's rectangle, in interface units (every canvas is at the origin).
     static Vector2 CentreOf(const GameObject* object) {
-        const RectTransform* rect = object->GetComponent<RectTransform>();
-        const Vector3 centre = object->transform.TransformPoint(
-            {rect->LocalLeft() + rect->Width() / 2, rect->LocalBottom() + rect->Height() / 2, 0});
-        return {centre.x, centre.y};
+        return object->GetComponent<RectTransform>()->CanvasBounds().Centre();
     }
     // Inside a box, right of everything it holds: a tap there makes it the box taps add to.
     static Vector2 EndOf(const GameObject* box) {

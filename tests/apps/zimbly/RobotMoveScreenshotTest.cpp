@@ -21,19 +21,8 @@ const std::filesystem::path kForwardDemo =
     std::filesystem::path(ZIMBLY_SOURCE_DIR) / "content" / "levels" / "Sampler-Forward-Demo.level";
 
 // An interface object's rectangle in interface units (the canvas is the 1280 x 720 reference).
-struct Rect {
-    float left = 0, right = 0, bottom = 0, top = 0;
-    Vector2 Centre() const { return {(left + right) / 2, (bottom + top) / 2}; }
-};
-
-Rect RectOf(const GameObject& object) {
-    const RectTransform& rect = *object.GetComponent<RectTransform>();
-    const Vector3 at = object.transform.Position();
-    const Vector3 scale = object.transform.LossyScale();
-    const float left = at.x - rect.pivot.x * rect.Width() * scale.x;
-    const float bottom = at.y - rect.pivot.y * rect.Height() * scale.y;
-    return {left, left + rect.Width() * scale.x, bottom, bottom + rect.Height() * scale.y};
-}
+using Rect = CanvasRect;
+Rect RectOf(const GameObject& object) { return object.GetComponent<RectTransform>()->CanvasBounds(); }
 
 // The level scene in a real window, driven by the mouse as a child drives it.
 class LevelOnScreen {

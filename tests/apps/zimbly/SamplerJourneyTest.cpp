@@ -75,10 +75,7 @@ protected:
         GameObject* object = engine().Find(name);
         EXPECT_NE(object, nullptr) << name << " on " << engine().ActiveSceneName();
         if (!object) return {};
-        const RectTransform& rect = *object->GetComponent<RectTransform>();
-        const Vector3 at = object->transform.Position();
-        const Vector3 scale = object->transform.LossyScale();
-        return {at.x + (0.5f - rect.pivot.x) * rect.Width() * scale.x, at.y + (0.5f - rect.pivot.y) * rect.Height() * scale.y};
+        return object->GetComponent<RectTransform>()->CanvasBounds().Centre();
     }
     // The mouse moves there, presses and lets go, a frame each, as the window reports it.
     void MoveTo(Vector2 point) {

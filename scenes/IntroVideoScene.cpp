@@ -33,6 +33,15 @@ using namespace ScreenWidgets;
 
 constexpr Color videoBlack = Color::FromBytes(20, 20, 28);
 
+// A button back to the level select, under `parent` (whose place `at` is measured from), at the
+// top-left corner of the screen where the other Sampler screens have theirs.
+void AddMenuButton(Scene& scene, GameObject* parent, Vector2 parentAt) {
+    GameObject* button = AddButton(scene, parent, "Menu Button", Vector2{-560, 300} - parentAt, {140, 80}, buttonBlue, "Menu", 36);
+    auto& goToMenu = button->AddComponent<SamplerGoToScene>();
+    goToMenu.sceneToLoad = SceneNames::SamplerLevelSelect;
+    button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
+}
+
 // The video full screen with its loading circle.
 PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas) {
     GameObject* surface = AddPanel(scene, canvas, "Video Surface", {0, 0}, {1280, 720}, Color::White());
@@ -54,8 +63,12 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
     auto& showHide = area->AddComponent<HideAndShowVideoControls>();
     area->AddComponent<MenuButton>().onClick = MenuButton::Calls(showHide, &HideAndShowVideoControls::OnPointerClick);
 
-    GameObject* controls = AddPanel(scene, surface, "Video Controls", {0, -300}, {1200, 110}, Color::FromBytes(0, 0, 0, 120));
+    constexpr Vector2 controlsAt{0, -300};
+    GameObject* controls = AddPanel(scene, surface, "Video Controls", controlsAt, {1200, 110}, Color::FromBytes(0, 0, 0, 120));
     showHide.videoControls = controls;
+    // The video shows a level with its own buttons: the way back comes and goes with the controls,
+    // so that it never stands over the recorded level as if it were part of it.
+    AddMenuButton(scene, controls, controlsAt);
 
     GameObject* button = AddPanel(scene, controls, "Play Pause Button", {-530, 0}, {90, 90}, buttonBlue, "play");
     auto& playPause = button->AddComponent<VideoPlayPauseButton>();
@@ -79,7 +92,8 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
 // The thumbnail to tap, with the play symbol over it and the invitation under it.
 void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background, PlayTutorialVideo& play) {
     // 16:9 like the thumbnails, and clear of the menu button in the corner on a 4:3 screen too.
-    GameObject* panel = AddPanel(scene, canvas, "Thumbnail Panel", {0, 25}, {896, 504}, Color::White());
+    constexpr Vector2 panelAt{0, 25};
+    GameObject* panel = AddPanel(scene, canvas, "Thumbnail Panel", panelAt, {896, 504}, Color::White());
     auto& start = panel->AddComponent<StartTutorialVideo>();
     start.videoPanel = panel;
     start.videoRawImage = &play.gameObject();
@@ -88,6 +102,8 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
     panel->AddComponent<MenuButton>().onClick = MenuButton::Calls(start, &StartTutorialVideo::VideoClicked);
     AddPanel(scene, panel, "Play Icon", {0, 0}, {160, 160}, buttonBlue, "play");
     AddText(scene, panel, "Watch Text", {0, -297}, {900, 64}, "Tap to watch how it works!", 46);
+    // Goes with the panel when the video starts.
+    AddMenuButton(scene, panel, panelAt);
 }
 
 }  // namespace
@@ -118,11 +134,6 @@ void BuildIntroVideo(Scene& scene) {
     PlayTutorialVideo& play = AddVideoSurface(scene, canvas);
     AddVideoControls(scene, &play.gameObject(), *play.videoPlayer);
     AddThumbnailPanel(scene, canvas, background, play);
-
-    GameObject* menuButton = AddButton(scene, canvas, "Menu Button", {-560, 300}, {140, 80}, buttonBlue, "Menu", 36);
-    auto& goToMenu = menuButton->AddComponent<SamplerGoToScene>();
-    goToMenu.sceneToLoad = SceneNames::SamplerLevelSelect;
-    menuButton->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
 }
 
 }  // namespace zimbly

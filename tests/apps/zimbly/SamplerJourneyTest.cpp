@@ -99,6 +99,13 @@ protected:
         return {frame[at], frame[at + 1], frame[at + 2]};
     }
 
+    // With ZIMBLY_SCREENSHOT_DIR set, the last frame is kept there for a person to look at.
+    void Keep(const std::string& name) {
+        if (const char* folder = std::getenv("ZIMBLY_SCREENSHOT_DIR")) {
+            EXPECT_TRUE(platform->SaveScreenshot(fs::path(folder) / (name + ".png")));
+        }
+    }
+
     std::unique_ptr<DesktopPlatform> platform;
     fs::path dataFolder;
 };
@@ -126,16 +133,21 @@ TEST_F(SamplerJourneyTest, TheEasyCourseReachesItsFirstLevelThroughTheTutorialVi
     // The game's own picture fills the surface (a plain surface would be white).
     const std::array<int, 3> centre = CentrePixel();
     EXPECT_FALSE(centre[0] > 245 && centre[1] > 245 && centre[2] > 245) << "the video's picture is on the screen";
+    Keep("journey-video");
 
     // Straight to the end, as a child drags the bar: the mouse's move shows the controls, a press
     // at the bar's right end seeks, and the course moves on to the first level.
     MoveTo({0, -200});
     GameObject* progress = engine().Find("Progress Bar");
     ASSERT_NE(progress, nullptr) << "the controls show when the mouse moves";
+    EXPECT_NE(engine().Find("Menu Button"), nullptr) << "and the way back with them";
+    Keep("journey-controls");
     const Vector2 bar = CentreOf("Progress Bar");
     const float halfWidth = progress->GetComponent<RectTransform>()->Width() / 2;
     Click(Vector2{bar.x + halfWidth - 1, bar.y});
     ASSERT_TRUE(FramesUntil([&] { return SceneIs("Sampler-Forward-Demo"); }, 300)) << engine().ActiveSceneName();
+    Frames(30);
+    Keep("journey-level");
     ASSERT_NE(GameManager::instance->GetActiveLevelProgress(), nullptr);
     EXPECT_EQ(GameManager::instance->GetActiveLevelProgress()->LevelFilename, "Sampler-Forward-Demo")
         << "the entry after the introduction page is the active level";

@@ -77,11 +77,15 @@ Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder
     RecordedTutorial made;
     made.videoCodec = (*encoder)->VideoCodecName();
     bool thumbnailTaken = recording.thumbnail.empty();
+    // Written only once the video is complete: a failed recording leaves the old pair as it was.
+    std::vector<std::uint8_t> thumbnail;
+    const std::size_t frameBytes = static_cast<std::size_t>(encoding.width) * static_cast<std::size_t>(encoding.height) * 4;
     // The last frames, shrunk, so the thumbnail can be a moment before the completion is known.
     std::deque<std::vector<std::uint8_t>> recent;
     const std::size_t recentFrames = static_cast<std::size_t>(kThumbnailBeforeFinish * recording.framesPerSecond) + 1;
     const int frameLimit = static_cast<int>(recording.maxSeconds * recording.framesPerSecond);
     for (;;) {
+        if (platform.FramePixels().size() != frameBytes) return Failure::Failure("the window's size changed during the recording");
         if (Status added = (*encoder)->AddFrame(platform.FramePixels().data()); !added) return Failure::Failure(added.error());
         const std::vector<float> samples = sound.TakeSamples();
         if (Status added = (*encoder)->AddAudio(samples.data(), samples.size()); !added) return Failure::Failure(added.error());
@@ -91,9 +95,7 @@ Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder
             recent.push_back(Shrink(platform.FramePixels(), encoding.width, encoding.height, kThumbnailWidth, kThumbnailHeight));
             if (recent.size() > recentFrames) recent.pop_front();
             if (RunCompleted(engine)) {
-                if (Status written = WritePng(recording.thumbnail, kThumbnailWidth, kThumbnailHeight, recent.front()); !written) {
-                    return Failure::Failure(written.error());
-                }
+                thumbnail = std::move(recent.front());
                 thumbnailTaken = true;
                 recent.clear();
             }
@@ -110,6 +112,11 @@ Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder
     }
     if (!thumbnailTaken) return Failure::Failure("the run never completed, so there is no thumbnail");
     if (Status finished = (*encoder)->Finish(); !finished) return Failure::Failure(finished.error());
+    if (!thumbnail.empty()) {
+        if (Status written = WritePng(recording.thumbnail, kThumbnailWidth, kThumbnailHeight, thumbnail); !written) {
+            return Failure::Failure(written.error());
+        }
+    }
     made.seconds = made.frames * frameSeconds;
     return made;
 }

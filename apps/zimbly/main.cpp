@@ -363,6 +363,8 @@ int RecordTutorialMain(Options options) {
     }
 
     constexpr int kFramesPerSecond = 30;
+    // Made before the platform, so that it outlives the engine that plays into it on every way out.
+    SoundRecorder sound;
     // Hidden and silent: the pictures and the sound go into the video.
     DesktopOptions window = DesktopOptions::Offscreen(1280, 720);
     window.samples = options.samples;
@@ -373,7 +375,6 @@ int RecordTutorialMain(Options options) {
         std::fprintf(stderr, "zimbly: %s\n", platform.error().c_str());
         return kExitFailed;
     }
-    SoundRecorder sound;
     (*platform)->SetAudioBackend(&sound);
     Engine& engine = (*platform)->engine();
     PrepareGame(engine);

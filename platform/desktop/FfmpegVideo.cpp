@@ -23,6 +23,8 @@ namespace {
 
 // The largest picture decoded; anything bigger is not a tutorial video but a damaged header.
 constexpr int kMaxSide = 8192;
+// The highest sound rate played; studio recordings go to 192 kHz.
+constexpr int kMaxSampleRate = 384000;
 // The sound is queued this far ahead of the picture: enough to bridge a slow frame, little enough
 // that a pause or a seek is heard at once.
 constexpr double kSoundLead = 0.2;
@@ -261,7 +263,9 @@ void FfmpegVideoStream::OpenSound() {
     int status = avcodec_parameters_to_context(d.audio, stream->codecpar);
     if (status >= 0) status = avcodec_open2(d.audio, codec, nullptr);
     if (status < 0) return silent("its sound decoder does not start: " + ErrorText(status));
-    if (d.audio->sample_rate <= 0 || d.audio->ch_layout.nb_channels <= 0 || !IsReadableSampleFormat(d.audio->sample_fmt)) {
+    // A rate beyond any real recording is a damaged header; its silences would not fit in memory.
+    if (d.audio->sample_rate <= 0 || d.audio->sample_rate > kMaxSampleRate || d.audio->ch_layout.nb_channels <= 0 ||
+        !IsReadableSampleFormat(d.audio->sample_fmt)) {
         return silent("its sound has a form this player does not read");
     }
     std::unique_ptr<OpenAlStream> voice = soundOutput->CreateStream();

@@ -2,6 +2,7 @@
 
 #include "engine/Assert.h"
 #include "engine/FileSystem.h"
+#include "platform/desktop/FfmpegError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -35,12 +36,6 @@ constexpr int kEncoderThreads = 4;
 // Constant quality of the fallback encoder (MPEG-4 Part 2's quantiser, 2 best to 31 worst): the
 // finest step at which a 40 s recording of a level stays well within the tutorials' 2 MB.
 constexpr int kMpeg4Quantiser = 10;
-
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Flushes the finished file and renames it into place, then flushes the folder: a power cut at any
 // moment leaves the old video or the new one (as WriteFileAtomic does for whole-buffer writes).
@@ -134,7 +129,7 @@ Status FfmpegEncoder::Open() {
     streams = std::make_unique<Streams>();
     Streams& s = *streams;
     int status = avformat_alloc_output_context2(&s.format, nullptr, "mp4", partFile.c_str());
-    if (status < 0 || !s.format) return Status::Failure("no MP4 writer in this libavformat: " + ErrorText(status));
+    if (status < 0 || !s.format) return Status::Failure("no MP4 writer in this libavformat: " + FfmpegErrorText(status));
 
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
@@ -177,18 +172,18 @@ Status FfmpegEncoder::Open() {
     if (options.videoBitRate > 0) v.bit_rate = options.videoBitRate;
     status = avcodec_open2(s.video, codec, &videoOptions);
     av_dict_free(&videoOptions);
-    if (status < 0) return Status::Failure(std::string("the ") + codec->name + " encoder does not start: " + ErrorText(status));
+    if (status < 0) return Status::Failure(std::string("the ") + codec->name + " encoder does not start: " + FfmpegErrorText(status));
     s.videoStream = avformat_new_stream(s.format, nullptr);
     if (!s.videoStream) return Status::Failure("out of memory");
     if ((status = avcodec_parameters_from_context(s.videoStream->codecpar, s.video)) < 0) {
-        return Status::Failure("the video stream cannot be described: " + ErrorText(status));
+        return Status::Failure("the video stream cannot be described: " + FfmpegErrorText(status));
     }
     s.videoStream->time_base = v.time_base;
     s.videoStream->avg_frame_rate = v.framerate;
     s.picture->format = v.pix_fmt;
     s.picture->width = v.width;
     s.picture->height = v.height;
-    if ((status = av_frame_get_buffer(s.picture, 0)) < 0) return Status::Failure("out of memory: " + ErrorText(status));
+    if ((status = av_frame_get_buffer(s.picture, 0)) < 0) return Status::Failure("out of memory: " + FfmpegErrorText(status));
     s.converter = sws_getContext(v.width, v.height, AV_PIX_FMT_RGBA, v.width, v.height, AV_PIX_FMT_YUV420P,
                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!s.converter) return Status::Failure("the pictures cannot be converted to YUV 4:2:0");
@@ -208,23 +203,23 @@ Status FfmpegEncoder::Open() {
         if (s.format->oformat->flags & AVFMT_GLOBALHEADER) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if ((status = avcodec_open2(s.audio, aac, nullptr)) < 0) {
             return Status::Failure("the sound track cannot be encoded at " + std::to_string(options.audioSampleRate) +
-                                   " Hz: " + ErrorText(status));
+                                   " Hz: " + FfmpegErrorText(status));
         }
         s.audioStream = avformat_new_stream(s.format, nullptr);
         if (!s.audioStream) return Status::Failure("out of memory");
         if ((status = avcodec_parameters_from_context(s.audioStream->codecpar, s.audio)) < 0) {
-            return Status::Failure("the sound stream cannot be described: " + ErrorText(status));
+            return Status::Failure("the sound stream cannot be described: " + FfmpegErrorText(status));
         }
         s.audioStream->time_base = a.time_base;
         s.sound->format = a.sample_fmt;
         s.sound->sample_rate = a.sample_rate;
         s.sound->nb_samples = a.frame_size > 0 ? a.frame_size : 1024;
         av_channel_layout_copy(&s.sound->ch_layout, &a.ch_layout);
-        if ((status = av_frame_get_buffer(s.sound, 0)) < 0) return Status::Failure("out of memory: " + ErrorText(status));
+        if ((status = av_frame_get_buffer(s.sound, 0)) < 0) return Status::Failure("out of memory: " + FfmpegErrorText(status));
     }
 
     if ((status = avio_open(&s.format->pb, partFile.c_str(), AVIO_FLAG_WRITE)) < 0) {
-        return Status::Failure("cannot write " + partFile.string() + ": " + ErrorText(status));
+        return Status::Failure("cannot write " + partFile.string() + ": " + FfmpegErrorText(status));
     }
     s.fileOpen = true;
     // The index goes to the front of the file, so that a player (or a browser over HTTP) can start
@@ -233,7 +228,7 @@ Status FfmpegEncoder::Open() {
     av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
     status = avformat_write_header(s.format, &muxerOptions);
     av_dict_free(&muxerOptions);
-    if (status < 0) return Status::Failure("the file's header cannot be written: " + ErrorText(status));
+    if (status < 0) return Status::Failure("the file's header cannot be written: " + FfmpegErrorText(status));
     return Success();
 }
 
@@ -255,14 +250,14 @@ Status FfmpegEncoder::Drain(bool video) {
     for (;;) {
         int status = avcodec_receive_packet(codec, s.packet);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return Success();
-        if (status < 0) return Status::Failure("encoding stopped: " + ErrorText(status));
+        if (status < 0) return Status::Failure("encoding stopped: " + FfmpegErrorText(status));
         // Without a duration the muxer has to guess how long the last picture shows; some
         // versions leave it out of the file's length.
         if (video) s.packet->duration = 1;
         av_packet_rescale_ts(s.packet, codec->time_base, stream->time_base);
         s.packet->stream_index = stream->index;
         status = av_interleaved_write_frame(s.format, s.packet);
-        if (status < 0) return Status::Failure("cannot write " + partFile.string() + ": " + ErrorText(status));
+        if (status < 0) return Status::Failure("cannot write " + partFile.string() + ": " + FfmpegErrorText(status));
     }
 }
 
@@ -271,7 +266,7 @@ Status FfmpegEncoder::AddFrame(const std::uint8_t* rgba) {
     if (Status usable = Usable(); !usable) return usable;
     Streams& s = *streams;
     int status = av_frame_make_writable(s.picture);
-    if (status < 0) return Fail(Status::Failure("out of memory: " + ErrorText(status)));
+    if (status < 0) return Fail(Status::Failure("out of memory: " + FfmpegErrorText(status)));
     const std::uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
     const int strides[4] = {options.width * 4, 0, 0, 0};
     sws_scale(s.converter, planes, strides, 0, options.height, s.picture->data, s.picture->linesize);
@@ -279,7 +274,7 @@ Status FfmpegEncoder::AddFrame(const std::uint8_t* rgba) {
     // A fixed quantiser is read from each picture, not from the encoder's settings.
     if (s.video->flags & AV_CODEC_FLAG_QSCALE) s.picture->quality = s.video->global_quality;
     if ((status = avcodec_send_frame(s.video, s.picture)) < 0) {
-        return Fail(Status::Failure("the picture is not taken: " + ErrorText(status)));
+        return Fail(Status::Failure("the picture is not taken: " + FfmpegErrorText(status)));
     }
     framesWritten += 1;
     if (Status drained = Drain(true); !drained) return Fail(drained);
@@ -292,7 +287,7 @@ Status FfmpegEncoder::AddFrame(const std::uint8_t* rgba) {
 Status FfmpegEncoder::EncodeAudioFrame(std::size_t count) {
     Streams& s = *streams;
     int status = av_frame_make_writable(s.sound);
-    if (status < 0) return Status::Failure("out of memory: " + ErrorText(status));
+    if (status < 0) return Status::Failure("out of memory: " + FfmpegErrorText(status));
     auto* out = reinterpret_cast<float*>(s.sound->data[0]);
     auto frameSize = static_cast<std::size_t>(s.sound->nb_samples);
     std::copy_n(pendingSamples.begin(), count, out);
@@ -308,7 +303,7 @@ Status FfmpegEncoder::EncodeAudioFrame(std::size_t count) {
     pendingSamples.erase(pendingSamples.begin(), pendingSamples.begin() + static_cast<std::ptrdiff_t>(count));
     s.sound->pts = samplesEncoded;
     if ((status = avcodec_send_frame(s.audio, s.sound)) < 0) {
-        return Status::Failure("the sound is not taken: " + ErrorText(status));
+        return Status::Failure("the sound is not taken: " + FfmpegErrorText(status));
     }
     samplesEncoded += static_cast<std::int64_t>(frameSize);
     return Drain(false);
@@ -362,10 +357,10 @@ Status FfmpegEncoder::Finish() {
     avcodec_send_frame(s.video, nullptr);
     if (Status drained = Drain(true); !drained) return Fail(drained);
     int status = av_write_trailer(s.format);
-    if (status < 0) return Fail(Status::Failure("the file's index cannot be written: " + ErrorText(status)));
+    if (status < 0) return Fail(Status::Failure("the file's index cannot be written: " + FfmpegErrorText(status)));
     s.fileOpen = false;
     if ((status = avio_closep(&s.format->pb)) < 0) {
-        return Fail(Status::Failure("cannot write " + partFile.string() + ": " + ErrorText(status)));
+        return Fail(Status::Failure("cannot write " + partFile.string() + ": " + FfmpegErrorText(status)));
     }
     if (Status committed = CommitFile(partFile, file); !committed) return Fail(committed);
     finished = true;

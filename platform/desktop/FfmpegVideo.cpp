@@ -1,6 +1,7 @@
 #include "platform/desktop/FfmpegVideo.h"
 
 #include "engine/Log.h"
+#include "platform/desktop/FfmpegError.h"
 #include "platform/desktop/OpenAlAudio.h"
 
 extern "C" {
@@ -35,12 +36,6 @@ constexpr double kSoundDrift = 0.1;
 constexpr std::size_t kMaxQueuedPackets = 512;
 // Decoded sound that the voice has not taken yet is kept up to this many seconds.
 constexpr double kMaxDecodedSoundSeconds = 10;
-
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Picture versions are unique across streams, so a renderer that remembers the version it
 // uploaded never mistakes a new stream's first frame for an old one's.
@@ -185,11 +180,11 @@ bool FfmpegVideoStream::Open() {
     int status = avformat_open_input(&d.format, location.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {
-        Fail("cannot be opened: " + ErrorText(status));
+        Fail("cannot be opened: " + FfmpegErrorText(status));
         return false;
     }
     if ((status = avformat_find_stream_info(d.format, nullptr)) < 0) {
-        Fail("is not a readable video: " + ErrorText(status));
+        Fail("is not a readable video: " + FfmpegErrorText(status));
         return false;
     }
     const AVCodec* codec = nullptr;
@@ -209,7 +204,7 @@ bool FfmpegVideoStream::Open() {
     }
     if ((status = avcodec_parameters_to_context(d.codec, stream->codecpar)) < 0 ||
         (status = avcodec_open2(d.codec, codec, nullptr)) < 0) {
-        Fail("its decoder does not start: " + ErrorText(status));
+        Fail("its decoder does not start: " + FfmpegErrorText(status));
         return false;
     }
     if (d.codec->width <= 0 || d.codec->height <= 0 || d.codec->width > kMaxSide || d.codec->height > kMaxSide) {
@@ -262,7 +257,7 @@ void FfmpegVideoStream::OpenSound() {
     if (!d.audio || !d.audioFrame) return silent("out of memory");
     int status = avcodec_parameters_to_context(d.audio, stream->codecpar);
     if (status >= 0) status = avcodec_open2(d.audio, codec, nullptr);
-    if (status < 0) return silent("its sound decoder does not start: " + ErrorText(status));
+    if (status < 0) return silent("its sound decoder does not start: " + FfmpegErrorText(status));
     // A rate beyond any real recording is a damaged header; its silences would not fit in memory.
     if (d.audio->sample_rate <= 0 || d.audio->sample_rate > kMaxSampleRate || d.audio->ch_layout.nb_channels <= 0 ||
         !IsReadableSampleFormat(d.audio->sample_fmt)) {
@@ -284,7 +279,7 @@ bool FfmpegVideoStream::ReadPacket() {
     int status = av_read_frame(d.format, d.packet);
     if (status < 0) {
         // The end of the file, or data that breaks off: the decoders give out what they hold.
-        if (status != AVERROR_EOF) Log::Warning("Video \"" + location + "\": the data breaks off: " + ErrorText(status));
+        if (status != AVERROR_EOF) Log::Warning("Video \"" + location + "\": the data breaks off: " + FfmpegErrorText(status));
         d.endOfData = true;
         return false;
     }
@@ -398,7 +393,7 @@ FfmpegVideoStream::Step FfmpegVideoStream::DecodeNext() {
         }
         if (status == AVERROR_EOF) return Step::End;
         if (status != AVERROR(EAGAIN)) {
-            Log::Error("Video \"" + location + "\": decoding stopped: " + ErrorText(status));
+            Log::Error("Video \"" + location + "\": decoding stopped: " + FfmpegErrorText(status));
             return Step::Error;
         }
         if (d.draining) return Step::End;
@@ -415,7 +410,7 @@ FfmpegVideoStream::Step FfmpegVideoStream::DecodeNext() {
         av_packet_free(&next);
         // A damaged packet is skipped; the decoder picks up again at the next good one.
         if (status < 0 && status != AVERROR(EAGAIN)) {
-            Log::Warning("Video \"" + location + "\": a damaged packet is skipped: " + ErrorText(status));
+            Log::Warning("Video \"" + location + "\": a damaged packet is skipped: " + FfmpegErrorText(status));
         }
     }
 }
@@ -447,7 +442,7 @@ void FfmpegVideoStream::Seek(std::int64_t target) {
     std::int64_t timestamp = d.startPts + av_rescale_q(target, av_inv_q(d.frameRate), d.timeBase);
     int status = av_seek_frame(d.format, d.streamIndex, timestamp, AVSEEK_FLAG_BACKWARD);
     if (status < 0) {
-        Log::Warning("Video \"" + location + "\": cannot seek to frame " + std::to_string(target) + ": " + ErrorText(status));
+        Log::Warning("Video \"" + location + "\": cannot seek to frame " + std::to_string(target) + ": " + FfmpegErrorText(status));
         return;
     }
     avcodec_flush_buffers(d.codec);

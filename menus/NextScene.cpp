@@ -29,15 +29,9 @@ void NextScene::LoadNewScene() {
     isActive = false;
     if (GameManager* manager = Helpers::LoggedInGameManager()) {
         const int count = static_cast<int>(manager->LevelProgressList().size());
-        int index = manager->LevelIndex();
+        const int index = manager->LevelIndex();
         manager->SetLevelIndexPrevious(index);
-        if (buttonType == ButtonType::Next) {
-            index = index + 1 >= count ? 0 : index + 1;
-        } else if (buttonType == ButtonType::Previous) {
-            // An empty list has no last level; 0 is where any loader reports that.
-            index = index - 1 < 0 ? std::max(count - 1, 0) : index - 1;
-        }
-        manager->SetLevelIndex(index);
+        manager->SetLevelIndex(TargetLevelIndex(index, count));
         engine().LoadScene(loadingScene);
         return;
     }
@@ -54,6 +48,13 @@ void NextScene::LoadNewScene() {
         Log::Warning("NextScene: the position reached could not be remembered: " + saved.error());
     }
     engine().LoadScene(position);
+}
+
+int NextScene::TargetLevelIndex(int index, int count) const {
+    if (buttonType == ButtonType::Next) return index + 1 >= count ? 0 : index + 1;
+    // An empty list has no last level; 0 is where any loader reports that.
+    if (buttonType == ButtonType::Previous) return index - 1 < 0 ? std::max(count - 1, 0) : index - 1;
+    return index;
 }
 
 void NextScene::Update() {

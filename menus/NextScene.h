@@ -31,6 +31,9 @@ public:
     void LoadNewScene();
 
 protected:
+    // The level index this control opens from `index`, in a list of `count` levels.
+    virtual int TargetLevelIndex(int index, int count) const;
+
     void Start() override;
     // Teachers and level authors page with J (previous) and K (next); pupils cannot.
     void Update() override;

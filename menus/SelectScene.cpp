@@ -8,10 +8,14 @@ namespace zimbly {
 void SelectScene::ClickOnLevel() {
     if (!IsActiveAndEnabled()) return;
     SoundPlayer::PlayClickButton();
-    if (GameManager* manager = GameManager::instance.Get(); manager && manager->activeUserData) {
-        manager->SetLevelIndex(levelIndex);
-    }
+    // With a login the index moves in LoadNewScene, which first records the level being left:
+    // the finish detector restarts the level timer only when that differs from the level it
+    // opens, so an index changed before it would carry one level's time over to the next.
+    GameManager* manager = GameManager::instance.Get();
+    if (manager && manager->activeUserData && !manager->isLoggedIn) manager->SetLevelIndex(levelIndex);
     LoadNewScene();
 }
+
+int SelectScene::TargetLevelIndex(int, int count) const { return NextScene::TargetLevelIndex(levelIndex, count); }
 
 }  // namespace zimbly

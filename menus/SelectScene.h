@@ -14,9 +14,13 @@ public:
     int LevelIndex() const { return levelIndex; }
     void SetLevelIndex(int value) { levelIndex = value; }
 
-    // Bound to the level button: the click cue, the level index, then LoadNewScene. A disabled
-    // loader (a locked level) opens nothing.
+    // Bound to the level button: the click cue, then LoadNewScene with the button's level. A
+    // disabled loader (a locked level) opens nothing.
     void ClickOnLevel();
+
+protected:
+    // The button's level, moved on by the button's type as any other control moves the index.
+    int TargetLevelIndex(int index, int count) const override;
 };
 
 }  // namespace zimbly

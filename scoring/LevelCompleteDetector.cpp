@@ -1,6 +1,7 @@
 #include "scoring/LevelCompleteDetector.h"
 
 #include "engine/Time.h"
+#include "scoring/SendDataPanel.h"
 #include "server/Keystile.h"
 
 namespace zimbly {
@@ -19,6 +20,9 @@ void LevelCompleteDetector::SendProgressData() {
 }
 
 void LevelCompleteDetector::ResetPosition() {
+    // "Saving data..." is kept in view until its answer; the reset leaves that answer behind, so
+    // nothing else would ever take the message away.
+    if (upload.isTryingToSaveData && sendDataPanel) sendDataPanel->ResetPosition();
     upload.ResetPosition();
     upload.shouldResetTimer = false;
     FinishDetector::ResetPosition();

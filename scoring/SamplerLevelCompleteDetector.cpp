@@ -10,15 +10,25 @@ bool SamplerLevelCompleteDetector::IsLoggedIn() const {
 }
 
 void SamplerLevelCompleteDetector::CreateProgressData() {
+    // The base makes this run's program the record's; a replay that does not improve the best
+    // result must leave the best one's program in place.
+    const std::shared_ptr<LevelProgress> record = GameManager::instance->GetActiveLevelProgress();
+    const std::string bestProgram = record ? record->PlayerSolution : std::string();
     FinishDetector::CreateProgressData();
     if (!result) return;
     oldScore = result->Score;
-    result->PlayerSolution = data[1];
-    result->Score = score;
-    // A first completion's moves belong in the file now: UpdateScore records them only after the
-    // save, and the next save may never come (the child stops playing), which would leave the
-    // level's moves at 0 for good.
-    if (oldScore <= 0) result->MovesTaken = movesTaken;
+    // The save file is the only copy of a child's stars: a worse replay overwriting the best
+    // score would take earned stars away, from the level select's total and from the progress
+    // rules at the next load. A better run, or as good a run in fewer moves, becomes the record;
+    // its moves are written now, as UpdateScore would record them only after the save.
+    const bool improves = oldScore <= 0 || score > oldScore || (score == oldScore && movesTaken < result->MovesTaken);
+    if (improves) {
+        result->PlayerSolution = data[1];
+        result->Score = score;
+        result->MovesTaken = movesTaken;
+    } else {
+        result->PlayerSolution = bestProgram;
+    }
     lastSaveSucceeded = GameManager::instance->SaveGame().ok();
 }
 

@@ -20,8 +20,9 @@ public:
     // Whether the last completion's save file was written.
     bool lastSaveSucceeded = false;
 
-    // The record as the base builds it, then the program and the score into the record (the score
-    // also when it is lower than before) and the save file written.
+    // The record as the base builds it; the program, score and moves go into the level's record
+    // only when the run improves on its best (a higher score, or the same in fewer moves); then
+    // the save file is written.
     void CreateProgressData() override;
     // "Saving data...", then "Saved!" (or "Saving failed!" when the file could not be written:
     // the result stays in memory) and the popup.

@@ -34,6 +34,10 @@ void ProgressUpload::Update(float deltaTime) {
 }
 
 void ProgressUpload::SendProgressData() {
+    if (data.empty() || data.front().empty()) {
+        Log::Error("SendProgressData: there is no result record to send");
+        return;
+    }
     // Retries come here too; by then the popup has been started, so they show nothing.
     if (!host->IsShowingLevelCompletePanel()) {
         host->ShowSendDataPanel("Saving data...", 0);
@@ -51,13 +55,20 @@ void ProgressUpload::SendProgressData() {
     }
     Keystile_Manager::Values values(data.begin(), data.end());
     ObjectRef<Component> alive = owner;
+    const unsigned sentFor = completion;
+    auto current = [this, alive, sentFor] {
+        if (!alive) return false;
+        if (sentFor == completion) return true;
+        Log::Info("SendProgressData: an answer for a result that a level reset left behind is ignored");
+        return false;
+    };
     manager->ExecuteOnServer(
         "SendProgressData",
-        [this, alive](const std::vector<std::string>& datas) {
-            if (alive) SendProgressSuccess(datas);
+        [this, current](const std::vector<std::string>& datas) {
+            if (current()) SendProgressSuccess(datas);
         },
-        [this, alive](const std::string& errorMessage) {
-            if (alive) SendProgressError(errorMessage);
+        [this, current](const std::string& errorMessage) {
+            if (current()) SendProgressError(errorMessage);
         },
         std::move(values));
 }
@@ -83,6 +94,7 @@ void ProgressUpload::SendProgressError(const std::string& errorMessage) {
 }
 
 void ProgressUpload::ResetPosition() {
+    ++completion;
     shouldRetrySendData = false;
     isTryingToSaveData = false;
     retryCounter = 0;

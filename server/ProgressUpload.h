@@ -34,7 +34,8 @@ public:
 //    firstRetryDelay seconds later, and retryDelay seconds after each further error answer;
 //  - at most maxRetries retries; a success ends them (nothing more is shown).
 // Only the first upload has a time-out: a retry that gets no answer is not followed by another.
-// Field names are the detector's. Make it a member of the detector component (`owner`): its
+// A level reset ends the completion: answers to its attempts that arrive afterwards change
+// nothing, and an empty record is never sent. Field names are the detector's. Make it a member of the detector component (`owner`): its
 // answer handlers do nothing once that component is gone.
 class ProgressUpload {
 public:
@@ -62,12 +63,17 @@ public:
     void SendProgressData();
     void SendProgressSuccess(const std::vector<std::string>& datas);
     void SendProgressError(const std::string& errorMessage);
-    // The upload's part of the level reset: flags, counter, timers and record back to their start.
+    // The upload's part of the level reset: flags, counter, timers and record back to their start;
+    // the attempts made so far are left behind.
     void ResetPosition();
 
 private:
     ObjectRef<Component> owner;
     ProgressUploadHost* host;
+    // Counts the level resets: an answer belongs to the completion it was sent for, and one sent
+    // before the last reset would otherwise show a message, open the popup and score a run that
+    // the child has already thrown away.
+    unsigned completion = 0;
 };
 
 }  // namespace zimbly::KeystileAsset

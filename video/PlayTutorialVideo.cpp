@@ -30,11 +30,14 @@ void PlayTutorialVideo::PlayVideo() {
             Log::Error("PlayTutorialVideo: there is no active level to play the tutorial of; playing the introduction");
         }
     }
-    StartRoutine(PrepareAndPlay(VideoLocation(file)));
+    // The introduction plays on until the child leaves; a tutorial must reach its end, where it
+    // moves the course on.
+    StartRoutine(PrepareAndPlay(VideoLocation(file), file == loopVideo));
 }
 
-Routine PlayTutorialVideo::PrepareAndPlay(std::string location) {
+Routine PlayTutorialVideo::PrepareAndPlay(std::string location, bool looping) {
     if (!videoPlayer) co_return;
+    videoPlayer->isLooping = looping;
     videoPlayer->SetURL(location);
     videoPlayer->Prepare();
     if (!videoPlayer->IsPrepared()) co_await WaitSeconds(1);

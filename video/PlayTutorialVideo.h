@@ -37,7 +37,7 @@ protected:
     void Update() override;
 
 private:
-    Routine PrepareAndPlay(std::string location);
+    Routine PrepareAndPlay(std::string location, bool looping);
     bool hasFinished = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "game_state/SamplerChooseCourse.h"
@@ -14,6 +15,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessVideo.h"
 #include "scenes/GameScenes.h"
+#include "tests/engine/PointerScript.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,41 @@ TEST_F(SamplerScreensTest, FromTheSplashScreenThroughTheTopicPageAndItsVideoToTh
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
     EXPECT_EQ(engine().FindObjectOfType<SamplerLevelSelectMenu>()->slideNumber, 0);
     EXPECT_EQ(TextOf("LevelsText"), "Sequencing - Movement");
+}
+
+TEST_F(SamplerScreensTest, EachLevelChosenOnTheLevelSelectStartsItsOwnTimer) {
+    testing::PointerScript mouse(platform);
+    // A tap where the object is drawn, then the frames its scene change takes.
+    auto tap = [&](const char* name) {
+        GameObject* object = Find(name);
+        ASSERT_TRUE(object) << name;
+        mouse.Tap(object->GetComponent<RectTransform>()->CanvasBounds().Centre());
+        platform.StepFrames(3);
+    };
+    tap("Easy Button");
+    ASSERT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
+    // Level 1 played, so that level 2 is open too.
+    manager().LevelProgressList()[1]->Score = 300;
+    engine().LoadScene(SceneNames::SamplerLevelSelect);
+    platform.StepFrames(2);
+    const std::string level1 = manager().LevelProgressList()[1]->LevelFilename;
+    const std::string level2 = manager().LevelProgressList()[2]->LevelFilename;
+
+    tap("Canvas/Level Buttons/Slide1/Level Button 1");
+    ASSERT_EQ(engine().ActiveSceneName(), level1);
+    platform.RunSeconds(3);
+    tap("Menu Button");
+    ASSERT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
+    tap("Canvas/Level Buttons/Slide1/Level Button 2");
+    ASSERT_EQ(engine().ActiveSceneName(), level2);
+    EXPECT_LT(manager().TimeTaken(), 0.5f) << "level 1's time carried over";
+
+    // The same level chosen again goes on counting.
+    platform.RunSeconds(2);
+    tap("Menu Button");
+    tap("Canvas/Level Buttons/Slide1/Level Button 2");
+    ASSERT_EQ(engine().ActiveSceneName(), level2);
+    EXPECT_GT(manager().TimeTaken(), 2);
 }
 
 }  // namespace

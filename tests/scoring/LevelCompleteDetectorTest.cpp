@@ -113,6 +113,61 @@ TEST_F(LevelCompleteDetectorTest, ErrorAnswersShowSavingFailedOpenThePopupOnceAn
     EXPECT_TRUE(log.Contains("Resetting Timer"));
 }
 
+TEST_F(LevelCompleteDetectorTest, AnAnswerThatArrivesAfterALevelResetChangesNothing) {
+    struct Case {
+        const char* name;
+        bool lateError;
+        // The child completes the level again before the late answer arrives.
+        bool completesAgain;
+    };
+    const Case cases[] = {
+        {"a late error", true, false},
+        {"a late success", false, false},
+        {"a late error while the next result is saving", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int attempts = 0;
+        server.On("SendProgressData", [&attempts, &c](const auto&) {
+            FakeSchoolServer::Answer answer = ++attempts == 1 && c.lateError ? FakeSchoolServer::Answer::Raw("ERROR: busy")
+                                                                             : FakeSchoolServer::Answer::With({"stored"});
+            answer.delaySeconds = attempts == 1 ? 1 : 2;
+            return answer;
+        });
+        Record().Score = 0;
+        PlayLoggedIn(threeMoves, 1, 1);
+        const int pointsBefore = manager().Points();
+        const std::size_t requestsBefore = server.Count();
+        Finish();
+        platform.RunSeconds(0.5f);
+        Reset();
+        EXPECT_FALSE(Panel().IsInView()) << "the reset takes \"Saving data...\" away";
+        if (c.completesAgain) Finish();
+        platform.RunSeconds(10);
+
+        const std::vector<FakeSchoolServer::Received> requests = server.Requests();
+        const std::size_t uploads = c.completesAgain ? 2 : 1;
+        ASSERT_EQ(requests.size() - requestsBefore, uploads) << "no retry for the run left behind";
+        for (std::size_t i = requestsBefore; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].values.size(), 10u);
+            EXPECT_EQ(requests[i].values[0], "136");
+        }
+        if (c.completesAgain) {
+            EXPECT_EQ(PanelText(), "Saved!");
+            EXPECT_EQ(PopupCount(), 1);
+            EXPECT_EQ(Record().Score, 300);
+            EXPECT_EQ(manager().Points(), pointsBefore + 300);
+        } else {
+            EXPECT_EQ(PanelText(), "Saving data...");
+            EXPECT_FALSE(Panel().IsInView());
+            EXPECT_EQ(PopupCount(), 0);
+            EXPECT_EQ(Record().Score, 0);
+            EXPECT_EQ(manager().Points(), pointsBefore);
+        }
+        EXPECT_TRUE(log.Contains("left behind is ignored"));
+    }
+}
+
 TEST_F(LevelCompleteDetectorTest, NotLoggedInToTheSchoolSendsNothing) {
     Play(threeMoves, 1, 1);
     // The Sampler edition's flag does not count here.

@@ -2,6 +2,7 @@
 
 #include "DetectorTestScene.h"
 #include "engine/Application.h"
+#include "game_state/ProgressRules.h"
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@ using SamplerLevelCompleteDetectorTest = testing::DetectorTestScene<SamplerLevel
 // Three, four and five moves against the level's target of 3.
 constexpr const char* threeMoves = "Program=W,1,W,1,R,1-Function=";
 constexpr const char* fourMoves = "Program=W,1,W,1,R,1,W,1-Function=";
+constexpr const char* fiveMoves = "Program=W,1,W,1,R,1,W,1,W,1-Function=";
 
 TEST_F(SamplerLevelCompleteDetectorTest, ScoresFromPickupsAndMoves) {
     struct Case {
@@ -99,41 +101,65 @@ TEST_F(SamplerLevelCompleteDetectorTest, CompletionBuildsTheRecordSavesItAndOpen
     EXPECT_EQ(PopupCount(), 1);
 }
 
-TEST_F(SamplerLevelCompleteDetectorTest, FirstCompletionThenBetterAndWorseReplays) {
+TEST_F(SamplerLevelCompleteDetectorTest, ReplaysKeepTheBestResultInTheRecordAndTheFile) {
     const int pointsBefore = manager().Points();
     const int playedBefore = manager().NumberOfLevelsPlayed();
-    Play(fourMoves, 1, 1, 0, 0);
+    Play(fiveMoves, 1, 1, 0, 0);
     Finish();
     platform.RunSeconds(3.1f);
     EXPECT_EQ(detector->score, 200);
     EXPECT_EQ(manager().Points(), pointsBefore + 200);
     EXPECT_EQ(manager().NumberOfLevelsPlayed(), playedBefore + 1);
-    EXPECT_EQ(Record().MovesTaken, 4);
+    EXPECT_EQ(Record().MovesTaken, 5);
     EXPECT_EQ(LastPopup()->ratingHeading->text, "WELL DONE!");
-    EXPECT_EQ(LastPopup()->ratingVerdict->text, "You used 4 commands. See if you can use 3 or fewer to earn 3 stars.");
+    EXPECT_EQ(LastPopup()->ratingVerdict->text, "You used 5 commands. See if you can use 3 or fewer to earn 3 stars.");
 
-    // Better: the difference in points, one star gained.
-    Reset();
-    Program(threeMoves);
-    Finish();
-    platform.RunSeconds(3.1f);
-    EXPECT_EQ(manager().Points(), pointsBefore + 300);
-    EXPECT_EQ(manager().NumberOfLevelsPlayed(), playedBefore + 1);
-    EXPECT_EQ(Record().MovesTaken, 4);
-    EXPECT_EQ(LastPopup()->ratingHeading->text, "IMPROVED SCORE!");
+    struct Replay {
+        const char* name;
+        const char* program;
+        int coins;
+        // What the record, and the file, hold afterwards.
+        int score;
+        int moves;
+        const char* solution;
+        int points;
+        const char* heading;
+    };
+    const Replay replays[] = {
+        {"as good in fewer moves", fourMoves, 1, 200, 4, fourMoves, 200, "WELL DONE!"},
+        {"better", threeMoves, 1, 300, 3, threeMoves, 300, "IMPROVED SCORE!"},
+        {"worse: the coin missed", fourMoves, 0, 300, 3, threeMoves, 300, "GOOD START!"},
+        {"worse: over the target", fiveMoves, 1, 300, 3, threeMoves, 300, "WELL DONE!"},
+    };
+    for (const Replay& r : replays) {
+        SCOPED_TRACE(r.name);
+        Reset();
+        Program(r.program);
+        Pickups(r.coins, 1, 0, 0);
+        Finish();
+        platform.RunSeconds(3.1f);
+        EXPECT_EQ(LastPopup()->ratingHeading->text, r.heading);
+        EXPECT_EQ(Record().Score, r.score);
+        EXPECT_EQ(Record().MovesTaken, r.moves);
+        EXPECT_EQ(Record().PlayerSolution, r.solution);
+        EXPECT_EQ(manager().Points(), pointsBefore + r.points);
+        EXPECT_EQ(manager().NumberOfLevelsPlayed(), playedBefore + 1);
+        auto saved = manager().LoadGame("easy");
+        ASSERT_TRUE(saved.ok() && saved->has_value());
+        const LevelProgress& inFile = *(*saved)->progressList[activeLevel];
+        EXPECT_EQ(inFile.Score, r.score);
+        EXPECT_EQ(inFile.MovesTaken, r.moves);
+        EXPECT_EQ(inFile.PlayerSolution, r.solution);
+    }
 
-    // Worse: the Sampler keeps the latest score in the record and the file; the points stay.
-    Reset();
-    Pickups(0, 1, 0, 0);
-    Finish();
-    platform.RunSeconds(3.1f);
-    EXPECT_EQ(Record().Score, 100);
-    EXPECT_EQ(manager().Points(), pointsBefore + 300);
-    EXPECT_EQ(LastPopup()->ratingHeading->text, "GOOD START!");
-    auto saved = manager().LoadGame("easy");
-    ASSERT_TRUE(saved.ok() && saved->has_value());
-    EXPECT_EQ((*saved)->progressList[activeLevel]->Score, 100);
-    EXPECT_EQ(PopupCount(), 3);
+    // The next day the stars are all there, and the progress rules count the best result.
+    engine().LoadScene("Choose");
+    platform.Step();
+    ASSERT_TRUE(chooser->LoadCourseLevelData().ok());
+    EXPECT_EQ(manager().Points(), 300);
+    EXPECT_EQ(Record().Score, 300);
+    manager().SetLevelIndex(activeLevel);
+    EXPECT_TRUE(Helpers::GetOneStarLevelList().empty());
 }
 
 TEST_F(SamplerLevelCompleteDetectorTest, ACompletedLevelComesBackWhenTheCourseIsChosenAgain) {

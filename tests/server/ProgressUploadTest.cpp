@@ -162,6 +162,18 @@ TEST_F(ProgressUploadTest, RetrySuccessEndsTheRetriesAndResetStartsAfresh) {
     EXPECT_TRUE(detector->upload.shouldResetTimer) << "the detector reads and clears it";
 }
 
+TEST_F(ProgressUploadTest, ARecordWithoutALevelIsNeverSent) {
+    for (auto record : {std::vector<std::string>{}, std::vector<std::string>(10)}) {
+        detector->upload.data = record;
+        detector->upload.SendProgressData();
+        platform.RunSeconds(6);
+        EXPECT_TRUE(http.Requests().empty()) << record.size() << " fields";
+        EXPECT_TRUE(detector->panel.empty());
+        EXPECT_TRUE(detector->popupStarts.empty());
+    }
+    EXPECT_TRUE(log.Contains("there is no result record to send"));
+}
+
 TEST_F(ProgressUploadTest, WithoutARequestComponentTheResultIsKeptLocallyAndRetried) {
     platform.engine().Destroy(platform.engine().Find("Keystile"));
     platform.Step();

@@ -93,13 +93,17 @@ TEST_F(TutorialVideoSceneTest, TheEndOfTheTutorialOpensTheTopicsFirstLevelOnce) 
     EXPECT_EQ(manager().LevelIndex(), 1);
 }
 
-TEST_F(TutorialVideoSceneTest, WithoutALoginOrALoadingSceneTheVideoEndsInPlace) {
+TEST_F(TutorialVideoSceneTest, WithoutALoginTheIntroductionLoopsInPlace) {
     manager().isLoggedIn = false;
     OpenVideo();
     Tap(Find("Thumbnail Panel"));
+    // Past the end of its 4 s and round again.
     platform.RunSeconds(5);
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::IntroVideo);
     EXPECT_EQ(manager().LevelIndex(), 0);
+    EXPECT_TRUE(Player().IsPlaying());
+    EXPECT_LT(Player().Frame(), 60);
+    EXPECT_FALSE(Surface().Find("Loading Circle")->ActiveSelf());
 
     // A loading scene missing from the build moves the course on once, not every frame.
     manager().isLoggedIn = true;
@@ -108,6 +112,7 @@ TEST_F(TutorialVideoSceneTest, WithoutALoginOrALoadingSceneTheVideoEndsInPlace) 
     Tap(Find("Thumbnail Panel"));
     platform.RunSeconds(5);
     EXPECT_EQ(manager().LevelIndex(), 1);
+    EXPECT_FALSE(Player().IsPlaying()) << "a tutorial plays once";
 }
 
 TEST_F(TutorialVideoSceneTest, AVideoThatCannotBePreparedStartsAnywayUnderTheLoadingCircle) {

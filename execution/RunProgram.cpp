@@ -1,5 +1,6 @@
 #include "execution/RunProgram.h"
 
+#include "editor/ClickCommandBox.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
@@ -44,7 +45,7 @@ void RunProgram::Awake() {
     Engine& game = engine();
     if (GameObject* program = game.Find("Program")) {
         programCommandController = program->GetComponent<CommandBox>();
-        clickProgramCommandBox = program;
+        clickProgramCommandBox = program->GetComponent<ClickCommandBox>();
     }
     functionCanvasGroup = GroupOf(game, "Function");
     commandsCanvasGroup = GroupOf(game, "Commands");
@@ -113,7 +114,7 @@ void RunProgram::Run() {
         box->isActive = true;
         box->isInStepMode = isInStepMode;
     }
-    if (clickProgramCommandBox) clickProgramCommandBox->SendMessage(Messages::SwitchOffHighlightAll);
+    if (clickProgramCommandBox) clickProgramCommandBox->SwitchOffHighlightAll();
     if (!isInStepMode) {
         SetGroup(commandsCanvasGroup.Get(), false, false);
         // The Function box keeps its interactable setting; it only stops catching the pointer.

@@ -10,6 +10,7 @@
 namespace zimbly {
 
 class CanvasGroup;
+class ClickCommandBox;
 class CommandBox;
 class DisplayPreviousRating;
 class GameObject;
@@ -31,9 +32,8 @@ public:
 
     bool hasProgramStarted = false;
     ObjectRef<CommandBox> programCommandController;
-    // FIXME: the Program box's tap handler (ClickCommandBox) comes with the editing gestures;
-    // until then its highlights are switched off through the message it will handle.
-    ObjectRef<GameObject> clickProgramCommandBox;
+    // The Program box's tap handler: a run switches every box's tap highlight off through it.
+    ObjectRef<ClickCommandBox> clickProgramCommandBox;
     ObjectRef<TogglePlayButton> togglePlayButton;
     ObjectRef<CanvasGroup> functionCanvasGroup;
     ObjectRef<CanvasGroup> commandsCanvasGroup;

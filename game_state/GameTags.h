@@ -47,5 +47,7 @@ inline constexpr std::string_view ResetCounter = "ResetCounter";
 inline constexpr std::string_view SwitchCommandHighlightOn = "SwitchCommandHighlightOn";
 inline constexpr std::string_view SwitchCommandHighlightOff = "SwitchCommandHighlightOff";
 inline constexpr std::string_view SwitchOffHighlightAll = "SwitchOffHighlightAll";
+// To the loader of a loading scene (on "LoadingText"): open the scene it leads to now.
+inline constexpr std::string_view LoadScene = "LoadScene";
 
 }  // namespace zimbly::Messages

@@ -3,11 +3,18 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
+#include "game_state/GameTags.h"
 #include "menus/SceneNames.h"
 
 namespace zimbly {
 
 void SamplerNextSceneLoader::Start() { LoadScene(); }
+
+bool SamplerNextSceneLoader::OnMessage(std::string_view name) {
+    if (name != Messages::LoadScene) return false;
+    LoadScene();
+    return true;
+}
 
 void SamplerNextSceneLoader::LoadScene() {
     std::string target;

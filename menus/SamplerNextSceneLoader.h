@@ -4,6 +4,7 @@
 #include "menus/SceneNames.h"
 
 #include <string>
+#include <string_view>
 
 namespace zimbly {
 
@@ -21,10 +22,12 @@ public:
     // left on the loading screen.
     std::string fallbackScene = SceneNames::SamplerLevelSelect;
 
-        void LoadScene();
+    // Also reached by the message "LoadScene" (ContinueToScene).
+    void LoadScene();
 
 protected:
     void Start() override;
+    bool OnMessage(std::string_view name) override;
 };
 
 }  // namespace zimbly

@@ -32,6 +32,7 @@
 #include "scoring/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/LevelFileParser.h"
+#include "world/RobotControls.h"
 #include "world/CameraViewpoints.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void RegisterTemplates(Engine& engine) {
 // The areas of the screen.
 
 // The main camera (the level's presentation places it) and the level's world, with the run's
-// own components on the robot and on the counter signs.
+// own components on the robot (its conditions and its pointer controls) and on the counter signs.
 void BuildWorld(Scene& scene, const LevelSceneOptions& options) {
     GameObject* cameraObject = scene.CreateObject("Main Camera");
     cameraObject->tag = std::string(Tags::MainCamera);
@@ -138,7 +139,10 @@ void BuildWorld(Scene& scene, const LevelSceneOptions& options) {
     // viewpoint the record names.
     camera.fieldOfView = FieldOfViewToFrame(file->rows, file->columns, 2.5f);
     Result<LevelWorldObjects> world = BuildLevelWorld(scene, *file);
-    if (world->robot) world->robot->AddComponent<RobotChoices>();
+    if (world->robot) {
+        world->robot->AddComponent<RobotChoices>();
+        world->robot->AddComponent<RobotControls>();
+    }
     for (const LevelWorldObjects::CounterSign& sign : world->counters) {
         if (!sign.object) continue;
         auto& counter = sign.object->AddComponent<Counter>();

@@ -1,6 +1,8 @@
 #include "server/Keystile_Security.h"
 
 #include "engine/Assert.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
 #include "server/Base64.h"
 #include "server/Keystile.h"
 #include "server/Rijndael.h"
@@ -407,6 +409,15 @@ Result<std::string> Keystile_Security::randomString(int size) {
     }
     Wipe(random);
     return text;
+}
+
+void Keystile_Security::Load(std::string_view sceneName) {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) {
+        Log::Error("Keystile_Security::Load: no engine to load \"" + std::string(sceneName) + "\" in");
+        return;
+    }
+    engine->LoadScene(sceneName);
 }
 
 }  // namespace zimbly::KeystileAsset

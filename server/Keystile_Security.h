@@ -76,7 +76,9 @@ public:
     template <typename E>
     static Result<E> ToEnum(std::string_view value);
 
-    // FIXME: Load(sceneName), the scene change by name, joins once the engine loads scenes.
+    // Loads the scene of that name at the start of the next frame; logged when there is no
+    // engine or the build has no such scene.
+    static void Load(std::string_view sceneName);
 };
 
 template <typename E>

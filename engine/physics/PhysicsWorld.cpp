@@ -125,6 +125,19 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     dirty = true;
 }
 
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistance, bool hitTriggers) const {
+    std::optional<RaycastHit> nearest;
+    for (Collider* collider : colliders) {
+        if (collider->isTrigger && !hitTriggers) continue;
+        // Boxes are read now, not from the step's cache: a script may have moved them since.
+        const std::optional<float> distance = IntersectRay(collider->WorldBounds(), ray);
+        if (!distance || *distance > maxDistance) continue;
+        if (nearest && nearest->distance <= *distance) continue;
+        nearest = RaycastHit{ObjectRef<Collider>(*collider), ray.GetPoint(*distance), *distance};
+    }
+    return nearest;
+}
+
 void PhysicsWorld::Rebuild() {
     dirty = false;
     bodies.clear();

@@ -3,8 +3,11 @@
 #include "engine/ObjectRef.h"
 #include "engine/Vector3.h"
 #include "engine/physics/Bounds.h"
+#include "engine/physics/Ray.h"
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,6 +25,14 @@ struct TriggerEvent {
     Kind kind = Kind::Enter;
     ObjectRef<Collider> first;
     ObjectRef<Collider> second;
+};
+
+// The first collider a ray meets, and where.
+struct RaycastHit {
+    ObjectRef<Collider> collider;
+    Vector3 point;
+    // Along the ray, in units of its direction's length.
+    float distance = 0;
 };
 
 // The engine's small physics layer for a tile world: boxes aligned with the world axes, bodies
@@ -62,6 +73,12 @@ public:
     // One fixed step of `deltaTime` seconds; returns the trigger events in a fixed order (bodies
     // in the order they were enabled, each one's colliders likewise, then the contacts that ended).
     std::vector<TriggerEvent> Step(float deltaTime);
+
+    // The nearest collider that the ray meets within maxDistance, or nothing. Triggers are
+    // invisible volumes and are passed through unless `hitTriggers`. Among colliders met at the
+    // same distance the one enabled first wins.
+    std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = std::numeric_limits<float>::infinity(),
+                                      bool hitTriggers = false) const;
 
     int ColliderCount() const { return static_cast<int>(colliders.size()); }
     int BodyCount() const { return static_cast<int>(rigidbodies.size()); }

@@ -3,6 +3,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
+#include "engine/physics/Ray.h"
 
 #include <cstdint>
 
@@ -30,6 +31,14 @@ public:
 
     // The camera of the object tagged "MainCamera", or nullptr.
     static Camera* main();
+
+    // The ray from the camera through a screen pixel (from the bottom-left corner, y upwards) of a
+    // screen of width x height, as the renderer draws this camera over the whole screen. Its
+    // direction is 1 long along the camera's forward, so distances along it are depths.
+    Ray ScreenPointToRay(Vector2 pixel, int screenWidth, int screenHeight) const;
+    // Where a world point is drawn: x and y in screen pixels as above, z its depth in front of the
+    // camera (negative behind it).
+    Vector3 WorldToScreenPoint(Vector3 worldPoint, int screenWidth, int screenHeight) const;
 };
 
 }  // namespace zimbly

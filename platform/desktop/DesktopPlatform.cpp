@@ -68,9 +68,13 @@ void OpenInBrowser(std::string_view url) {
         Log::Warning("OpenURL: xdg-open is not available");
         return;
     }
-    // xdg-open hands the address on and exits at once; waiting keeps no zombie behind.
-    int status = 0;
-    waitpid(child, &status, 0);
+    // xdg-open often hands the address on and exits at once, but without a desktop environment it
+    // runs the browser itself and returns only when the browser closes: the frame loop must not
+    // wait for it. A thread of its own collects it, so that no zombie is left behind.
+    std::thread([child] {
+        int status = 0;
+        waitpid(child, &status, 0);
+    }).detach();
 }
 
 GLFWwindow* OpenWindow(const DesktopOptions& options, int samples, int creationApi) {

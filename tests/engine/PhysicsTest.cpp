@@ -241,5 +241,39 @@ TEST_F(PhysicsTest, TheSameSceneSteppedTwiceEndsBitForBitTheSame) {
     EXPECT_EQ(first, second);
 }
 
+// A ray down a row of boxes meets the nearest solid one; triggers are passed through unless asked
+// for, and nothing beyond the distance counts.
+TEST_F(PhysicsTest, ARayMeetsTheNearestSolidColliderAndPassesThroughTriggers) {
+    GameObject* near = Tile(0, 2);
+    GameObject* far = Tile(0, 5);
+    GameObject* volume = Trigger("Volume", {0, -0.5f, 1}, Vector3::one());
+    GameObject* disabled = Tile(0, 0.5f);
+    disabled->SetActive(false);
+    PhysicsWorld& physics = platform.engine().Physics();
+    const Ray north{{0, -0.5f, -1}, {0, 0, 1}};
+
+    std::optional<RaycastHit> hit = physics.Raycast(north);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->gameObject(), near);
+    EXPECT_NEAR(hit->distance, 2.5f, 1e-5f);
+    EXPECT_NEAR(hit->point.z, 1.5f, 1e-5f);
+
+    hit = physics.Raycast(north, 10, true);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->gameObject(), volume);
+
+    EXPECT_FALSE(physics.Raycast(north, 2.4f)) << "the first box is beyond the distance";
+    EXPECT_FALSE(physics.Raycast({{0, -0.5f, -1}, {0, 0, -1}})) << "nothing behind the start";
+    EXPECT_FALSE(physics.Raycast({{0, 2, -1}, {0, 0, 1}})) << "above the row";
+    near->SetActive(false);
+    hit = physics.Raycast(north);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(&hit->collider->gameObject(), far);
+    // A ray that starts inside a box meets it at once.
+    hit = physics.Raycast({{0, -0.5f, 5}, {1, 0, 0}});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->distance, 0);
+}
+
 }  // namespace
 }  // namespace zimbly

@@ -15,7 +15,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "execution/CommandBox.h"
-#include "execution/RunProgram.h"
 #include "game_state/GameManager.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/Loader.h"
@@ -227,8 +226,7 @@ protected:
         Build(program, plan.program);
         if (function) Build(function, plan.function);
         ASSERT_EQ(ProgramText(), plan.text);
-        // FIXME: the run button takes the pointer's clicks once run control has a tap handler.
-        Find("Execute Button")->GetComponent<RunProgram>()->ButtonClick();
+        Tap(Find("Execute Button"));
         ASSERT_TRUE(platform.RunUntil(
             [&] {
                 auto* popup = engine().FindObjectOfType<LevelCompletePopup>();

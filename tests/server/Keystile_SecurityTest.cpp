@@ -1,4 +1,8 @@
 #include "server/Keystile_Security.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "platform/headless/HeadlessPlatform.h"
 
 #include "server/Base64.h"
 #include "server/Keystile.h"
@@ -414,6 +418,22 @@ TEST_F(Keystile_SecurityTest, ToEnumReadsNamesInAnyCaseAndNumbers) {
         EXPECT_FALSE(role.ok()) << '"' << unknown << '"';
         EXPECT_TRUE(log.Contains("names no member of the enumeration")) << '"' << unknown << '"';
     }
+}
+
+TEST_F(Keystile_SecurityTest, LoadOpensTheSceneOfThatNameInTheNextFrame) {
+    HeadlessPlatform platform;
+    Engine& engine = platform.engine();
+    engine.Scenes().Register("Initialise", [](Scene& scene) { scene.CreateObject("Login"); });
+    S::Load("Initialise");
+    EXPECT_NE(engine.ActiveSceneName(), "Initialise");
+    platform.Step();
+    EXPECT_EQ(engine.ActiveSceneName(), "Initialise");
+    EXPECT_TRUE(engine.Find("Login"));
+
+    S::Load("Nowhere");
+    platform.Step();
+    EXPECT_EQ(engine.ActiveSceneName(), "Initialise");
+    EXPECT_TRUE(log.Contains("no scene named \"Nowhere\""));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "engine/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/UiList.h"
 #include "engine/ui/RectTransform.h"
 #include "execution/CommandBox.h"
@@ -222,6 +223,39 @@ TEST(RobotMoveScreenshotTest, TheRunningCommandLightsUpAndTheArrowPointsAtIt) {
     EXPECT_EQ(screen.Count(wholeBand, IsIndicatorYellow), 0) << "the arrow went at the end";
     EXPECT_EQ(screen.Count(ringLeftOf(first), IsIndicatorYellow) + screen.Count(ringLeftOf(second), IsIndicatorYellow), 0)
         << "and so did the rings";
+}
+
+// The mouse on the cat lights its fur green, there on the screen; moved off, the cat is orange
+// again. The pointer goes where the camera puts the cat's body, and the picture shows whether
+// that is where the cat is drawn.
+TEST(RobotMoveScreenshotTest, TheCatUnderTheMouseLightsUpGreen) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)";
+    LevelOnScreen screen;
+    ASSERT_TRUE(screen) << screen.error;
+    screen.Open("Program=W,1-Function=");
+    Engine& engine = screen.engine();
+    const Vector3 body = screen.Robot().transform().Position() + Vector3{0, 0.4f, 0};
+    const Vector3 pixel = Camera::main()->WorldToScreenPoint(body, engine.ScreenWidth(), engine.ScreenHeight());
+    const Vector2 onCat = screen.Space().ToCanvas({pixel.x, pixel.y});
+    // The cat's body fills this little square round the pointer.
+    const Rect around{onCat.x - 16, onCat.x + 16, onCat.y - 16, onCat.y + 16};
+    auto green = [](std::array<int, 3> p) { return p[1] > 120 && p[0] < 90 && p[2] < 90; };
+    auto orange = [](std::array<int, 3> p) { return p[0] > 170 && p[1] > 90 && p[1] < 190 && p[2] < 110 && p[0] - p[2] > 110; };
+    const int orangeBefore = screen.Count(around, orange);
+    ASSERT_GT(orangeBefore, 10) << "the cat is drawn where the pointer goes";
+    EXPECT_LT(screen.Count(around, green), 3);
+
+    engine.PlatformInput().PushMousePosition({pixel.x, pixel.y});
+    screen.Frames(2);
+    screen.Refresh();
+    screen.Keep("cat-lit");
+    EXPECT_GT(screen.Count(around, green), orangeBefore / 2) << "the fur under the pointer turned green";
+    EXPECT_LT(screen.Count(around, orange), 3);
+
+    engine.PlatformInput().PushMousePosition(screen.Space().ToScreen({onCat.x + 250, onCat.y}));
+    screen.Frames(2);
+    screen.Refresh();
+    EXPECT_GT(screen.Count(around, orange), orangeBefore * 3 / 4) << "the cat is orange again";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopPlatform.h"
 
+#include "engine/Application.h"
 #include "engine/AudioSource.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
@@ -21,6 +22,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <unistd.h>
 
@@ -360,6 +363,38 @@ TEST(FontAtlasTest, TextIsLaidOutCentredAndScaled) {
     EXPECT_NEAR(bottom + top, 0, 12) << "centred up and down";
     FontAtlas::Layout twoLines = (*font)->LayOut("c\nd", 48);
     EXPECT_GT(twoLines.height, 1.5f * large.height);
+}
+
+// The browser opener hands the address to xdg-open as its one argument, with no shell to read
+// the characters in it, and the game goes on while the browser stays open. A stand-in xdg-open
+// on the PATH holds on until the game has gone on (or gives up), then writes down what it got.
+TEST_F(DesktopPlatformTest, ALinkGoesToXdgOpenAsOneArgumentWithoutHoldingUpTheGame) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zimbly-xdg-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path script = folder / "xdg-open";
+    ASSERT_TRUE(WriteFileAtomic(script,
+                                    "#!/bin/sh\n"
+                                    "dir=$(dirname \"$0\")\n"
+                                    "i=0\n"
+                                    "while [ ! -e \"$dir/go\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                    "if [ -e \"$dir/go\" ]; then w=free; else w=blocked; fi\n"
+                                    "{ echo \"$w\"; echo \"$#\"; printf '%s\\n' \"$@\"; } > \"$dir/args.tmp\" && mv \"$dir/args.tmp\" \"$dir/args\"\n")
+                    .ok());
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.string() + ":" + oldPath).c_str(), 1);
+
+    Application::OpenURL("https://school.example/help?x=1;touch${IFS}pwned&y=$(id)|cat");
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(WriteFileAtomic(folder / "go", "").ok());
+    for (int i = 0; i < 400 && !std::filesystem::exists(folder / "args"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Result<std::string> got = ReadFile(folder / "args");
+    ASSERT_TRUE(got.ok()) << "xdg-open was not run";
+    EXPECT_EQ(*got, "free\n1\nhttps://school.example/help?x=1;touch${IFS}pwned&y=$(id)|cat\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FontAtlasTest, ALongTextWrapsAtSpacesToFitItsWidth) {

@@ -32,7 +32,7 @@
 #include "scoring/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/LevelFileParser.h"
-#include "world/RobotControls.h"
+#include "execution/RobotControls.h"
 #include "world/CameraViewpoints.h"
 
 #include <algorithm>

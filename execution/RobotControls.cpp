@@ -1,4 +1,4 @@
-#include "world/RobotControls.h"
+#include "execution/RobotControls.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"

@@ -8,7 +8,7 @@
 #include "engine/render/UiList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "world/RobotControls.h"
+#include "execution/RobotControls.h"
 
 #include <filesystem>
 

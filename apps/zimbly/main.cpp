@@ -1,6 +1,5 @@
 // zimbly: the game in a desktop window, or one scene drawn into a PNG for tests, documentation and
 // review (`--screenshot`). Argument parsing and wiring only.
-#include "apps/zimbly/TutorialRecording.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/render/PictureFiles.h"
@@ -16,9 +15,12 @@
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
 #include "engine/DataFolder.h"
+#include "platform/desktop/DesktopFrameRecorder.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
 #include "scoring/SoundPlayer.h"
+#include "tutorial/TutorialRecording.h"
 #include "world/LevelFileParser.h"
 
 #include <chrono>
@@ -345,12 +347,17 @@ int RecordTutorialMain(Options options) {
 
     TutorialRecording recording;
     recording.video = options.out;
-    recording.thumbnail = options.thumbnail;
+    recording.thumbnail = !options.thumbnail.empty();
     recording.framesPerSecond = kFramesPerSecond;
-    Result<RecordedTutorial> made = RecordTutorial(**platform, sound, recording);
+    DesktopFrameRecorder recorder(**platform, sound, kFramesPerSecond);
+    Result<RecordedTutorial> made = RecordTutorial(recorder, recording);
     (*platform)->SetAudioBackend(nullptr);
-    if (!made) {
-        std::fprintf(stderr, "zimbly: the tutorial of %s: %s\n", options.recordTutorial.c_str(), made.error().c_str());
+    Status thumbnail = made && recording.thumbnail ? WritePng(options.thumbnail, RecordedTutorial::thumbnailWidth,
+                                                              RecordedTutorial::thumbnailHeight, made->thumbnail)
+                                                   : Success();
+    if (!made || !thumbnail) {
+        std::fprintf(stderr, "zimbly: the tutorial of %s: %s\n", options.recordTutorial.c_str(),
+                     made ? thumbnail.error().c_str() : made.error().c_str());
         return kExitFailed;
     }
     std::error_code sizeError;

@@ -8,6 +8,7 @@
 #include "menus/SceneNames.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SamplerCourseStart.h"
 #include "editor/CommandTemplates.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -19,7 +20,6 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
-#include "scoring/SoundPlayer.h"
 #include "tutorial/TutorialRecording.h"
 #include "world/LevelFileParser.h"
 
@@ -225,20 +225,10 @@ std::optional<std::string> CheckStart(const Options& options) {
 // Loads a Sampler course the way its course button does (with the save file's results), makes the
 // chosen level the active one and returns the scene that shows it.
 Result<std::string> OpenCourseLevel(Engine& engine, const Options& options) {
-    engine.Instantiate(GameManager::templateName);
-    engine.Instantiate(SoundPlayer::templateName);
-    GameManager& manager = *GameManager::instance;
-    manager.isSamplerVersion = true;
-    GameObject* button = engine.ActiveScene().CreateObject("Course");
-    SamplerChooseCourse& chooser = button->AddComponent<SamplerChooseCourse>();
-    chooser.course = options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy;
-    Status loaded = chooser.LoadCourseLevelData();
-    engine.ActiveScene().Destroy(button);
+    Status loaded = PrepareSamplerCourse(
+        engine, options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy);
     if (!loaded) return Result<std::string>::Failure("the " + options.course + " course's save file: " + loaded.error());
-    CreateTopicData(manager.LevelProgressList(), manager.TopicData());
-    manager.SetIsStudent(true);
-    manager.hasProgressLoaded = true;
-    manager.isLoggedIn = true;
+    GameManager& manager = *GameManager::instance;
 
     const LevelList& levels = manager.LevelProgressList();
     for (std::size_t i = 0; i < levels.size(); ++i) {

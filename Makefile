@@ -1,22 +1,32 @@
-# The two commands of the README: `make play` and `make test`. Both install what they need first.
+# The two commands of the README: `make play` and `make test`. Both install what they need first
+# (scripts/install-deps names the package sets: play, test, ci).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 WERROR ?= OFF
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBLY_WERROR=$(WERROR)
+# Playing needs the game's program only: no tests, benchmarks, command-line tool or school server,
+# and none of their packages. `make test` in the same folder turns them on again.
+PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
+ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
+
 .PHONY: play test school deps configure build bench san-build sanitize fuzz clean
 
 deps:
-	scripts/install-deps
+	scripts/install-deps test
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBLY_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	$(CONFIGURE) $(ALL_OPTIONS) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Opens the game in a window (the Sampler edition).
-play: build
+play:
+	scripts/install-deps play
+	$(CONFIGURE) $(PLAY_OPTIONS) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target zimbly
 	$(BUILD)/apps/zimbly/zimbly
 
 test: build
@@ -32,7 +42,8 @@ bench: build
 # One clang build serves both: the tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the fuzz targets, whose libraries carry the same instrumentation.
 SAN_BUILD = build-san
-san-build: deps
+san-build:
+	scripts/install-deps ci
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIMBLY_FUZZ=ON -DZIMBLY_WERROR=$(WERROR)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 

@@ -15,9 +15,11 @@ function(zimbly_library name)
   endif()
 endfunction()
 
-# One test program per folder of tests/, registered with CTest test by test.
+# One test program per folder of tests/, registered with CTest test by test. DISPLAY is a gtest
+# filter of the folder's tests that draw in a window: they carry the CTest label "display", skip
+# without a display, and scripts/check-screenshots runs them under Xvfb (ctest -L display).
 function(zimbly_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DISPLAY" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -25,7 +27,13 @@ function(zimbly_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZIMBLY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ZIMBLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(environment ENVIRONMENT "ZIMBLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(ARG_DISPLAY)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_DISPLAY}" PROPERTIES ${environment})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_DISPLAY}" PROPERTIES ${environment} LABELS display)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment})
+  endif()
 endfunction()
 
 # One libFuzzer program per parser.

@@ -3,6 +3,7 @@
 #include "engine/DataFolder.h"
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
+#include "engine/TextUtilities.h"
 
 #include <charconv>
 #include <cmath>
@@ -46,13 +47,6 @@ const std::string* Lookup(std::string_view key) {
     auto& values = Loaded();
     auto it = values.find(key);
     return it == values.end() ? nullptr : &it->second;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

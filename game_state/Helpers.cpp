@@ -1,5 +1,7 @@
 #include "game_state/Helpers.h"
 
+#include "engine/TextUtilities.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -8,18 +10,11 @@ namespace zimbly::Helpers {
 
 namespace {
 
-std::optional<int> HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
-
 std::optional<int> HexByte(std::string_view pair) {
-    auto high = HexDigit(pair[0]);
-    auto low = HexDigit(pair[1]);
-    if (!high || !low) return std::nullopt;
-    return *high * 16 + *low;
+    const int high = HexDigit(pair[0]);
+    const int low = HexDigit(pair[1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    return high * 16 + low;
 }
 
 std::string RemoveAll(std::string_view text, std::string_view what) {

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/TextUtilities.h"
 #include "engine/http/Http.h"
 #include "server/Keystile.h"
 #include "server/Keystile_LocalSettings.h"
@@ -51,18 +52,6 @@ std::string Quoted(std::string_view text) {
     constexpr std::size_t limit = 1000;
     if (text.size() <= limit) return std::string(text);
     return std::string(text.substr(0, limit)) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
-// The pieces of `text` between occurrences of `separator`, empty pieces kept.
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, from)) {
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-    pieces.emplace_back(text.substr(from));
-    return pieces;
 }
 
 bool SameSecret(std::string_view a, std::string_view b) {

@@ -183,8 +183,9 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-// One hexadecimal digit, computed rather than looked up: the digest of a password is a secret.
-char HexDigit(unsigned nibble) {
+// The lower-case hexadecimal character of a nibble, computed rather than looked up: the digest
+// of a password is a secret.
+char HexCharacter(unsigned nibble) {
     const int n = static_cast<int>(nibble);
     return static_cast<char>('0' + n + (((9 - n) >> 8) & ('a' - '0' - 10)));
 }
@@ -370,8 +371,8 @@ std::string Keystile_Security::hash(std::string_view input) {
     std::string hex;
     hex.reserve(2 * size);
     for (unsigned int i = 0; i < size; ++i) {
-        hex.push_back(HexDigit(digest[i] >> 4));
-        hex.push_back(HexDigit(digest[i] & 0x0f));
+        hex.push_back(HexCharacter(digest[i] >> 4));
+        hex.push_back(HexCharacter(digest[i] & 0x0f));
     }
     Wipe(digest);
     return hex;

@@ -2,21 +2,17 @@
 
 #include "editor/DetermineActiveCommands.h"
 #include "editor/EditorHelpers.h"
+#include "engine/TextUtilities.h"
 #include "game_state/Helpers.h"
 
 namespace zimbly {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& joined) {
-    std::vector<std::string> tokens;
-    std::size_t start = 0;
-    while (start < joined.size()) {
-        std::size_t comma = joined.find(',', start);
-        if (comma == std::string::npos) comma = joined.size();
-        tokens.push_back(joined.substr(start, comma - start));
-        start = comma + 1;
-    }
+// The tokens of a box text; a comma at the very end closes the last token and starts none.
+std::vector<std::string> Tokens(const std::string& joined) {
+    std::vector<std::string> tokens = Split(joined, ",");
+    if (tokens.back().empty()) tokens.pop_back();
     return tokens;
 }
 
@@ -68,7 +64,7 @@ void PlanAdd(const std::string& box, std::vector<int> container, int index, cons
 }  // namespace
 
 std::vector<ProgramNode> ParseBoxText(std::string_view boxText) {
-    const std::vector<std::string> tokens = Split(DetermineActiveCommands::StripUnecessaryParams(boxText));
+    const std::vector<std::string> tokens = Tokens(DetermineActiveCommands::StripUnecessaryParams(boxText));
     std::vector<ProgramNode> nodes;
     Read(tokens, 0, static_cast<int>(tokens.size()), nodes);
     return nodes;

@@ -1,5 +1,7 @@
 #include "world/LevelFileText.h"
 
+#include "engine/TextUtilities.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -25,13 +27,6 @@ std::size_t SequenceLength(std::string_view s) {
         if (!IsContinuation(static_cast<unsigned char>(s[i]))) return 1;
     }
     return n;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace

@@ -23,13 +23,12 @@
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "game_state/Helpers.h"
-#include "game_state/Loader.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SamplerCourseStart.h"
 #include "scoring/FinishDetector.h"
 #include "scoring/LevelCompletePopup.h"
-#include "scoring/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 #include "world/MoveRobotScript.h"
 
@@ -191,30 +190,21 @@ std::optional<int> OpenLevel(HeadlessPlatform& platform, const std::string& file
 std::optional<int> OpenCourseLevel(HeadlessPlatform& platform, const RunOptions& options) {
     DataFolder::SetOverride(*options.dataDir);
     Engine& engine = platform.engine();
-    GameManager::RegisterTemplate(engine.Templates());
-    SoundPlayer::RegisterTemplate(engine.Templates());
     const SamplerChooseCourse::Course course =
         *options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy;
-    engine.Scenes().Register("SamplerSplash", [course](Scene& scene) {
-        scene.CreateObject("Loader")->AddComponent<Loader>();
-        scene.CreateObject("Course")->AddComponent<SamplerChooseCourse>().course = course;
-    });
-    engine.Scenes().Register("SamplerLevelSelect", [](Scene&) {});
-    engine.LoadScene("SamplerSplash");
-    platform.Step();
 
     std::vector<std::string> errors;
     Log::SetSink([&errors](const Log::Entry& entry) {
         if (entry.level == Log::Level::Error) errors.push_back(entry.message);
     });
-    engine.FindObjectOfType<SamplerChooseCourse>()->GoToLevelSelect();
+    const Status started = PrepareSamplerCourse(engine, course);
     Log::SetSink(nullptr);
-    GameManager& manager = *GameManager::instance;
-    if (!manager.hasProgressLoaded) {
+    if (!started) {
         std::fprintf(stderr, "zimbly-cli: run: the %s course cannot be loaded:\n", options.course->c_str());
         for (const std::string& error : errors) std::fprintf(stderr, "  %s\n", error.c_str());
         return ExitFailed;
     }
+    GameManager& manager = *GameManager::instance;
     platform.Step();
 
     const LevelList& levels = manager.LevelProgressList();

@@ -19,14 +19,13 @@
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "game_state/LevelRecords.h"
-#include "game_state/Loader.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "game_state/SamplerLevelData.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/LevelScene.h"
+#include "scenes/SamplerCourseStart.h"
 #include "scoring/FinishDetector.h"
 #include "scoring/LevelCompletePopup.h"
-#include "scoring/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 #include "world/MoveRobotScript.h"
 
@@ -82,19 +81,7 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     HeadlessPlatform platform;
     platform.UseTemporaryDataFolder();
     Engine& engine = platform.engine();
-    GameManager::RegisterTemplate(engine.Templates());
-    SoundPlayer::RegisterTemplate(engine.Templates());
-    engine.Scenes().Register("SamplerSplash", [course](Scene& scene) {
-        scene.CreateObject("Loader")->AddComponent<Loader>();
-        scene.CreateObject("Course")->AddComponent<SamplerChooseCourse>().course = course;
-    });
-    engine.Scenes().Register("SamplerLevelSelect", [](Scene&) {});
-    engine.LoadScene("SamplerSplash");
-    platform.Step();
-    engine.FindObjectOfType<SamplerChooseCourse>()->GoToLevelSelect();
-    if (!GameManager::instance || !GameManager::instance->hasProgressLoaded) {
-        return Result<Outcome>::Failure("the course cannot be loaded");
-    }
+    if (!PrepareSamplerCourse(engine, course)) return Result<Outcome>::Failure("the course cannot be loaded");
     platform.Step();
 
     GameManager& manager = *GameManager::instance;

@@ -1,7 +1,5 @@
 // zimbly: the game in a desktop window, or one scene drawn into a PNG for tests, documentation and
 // review (`--screenshot`). Argument parsing and wiring only.
-#include "apps/zimbly/LevelPreviewScene.h"
-#include "apps/zimbly/TutorialRecording.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/render/PictureFiles.h"
@@ -9,23 +7,27 @@
 #include "game_state/SamplerChooseCourse.h"
 #include "menus/SceneNames.h"
 #include "scenes/GameScenes.h"
+#include "scenes/LevelScene.h"
+#include "scenes/SamplerCourseStart.h"
 #include "editor/CommandTemplates.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game_state/GameManager.h"
-#include "game_state/Helpers.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
 #include "engine/DataFolder.h"
+#include "platform/desktop/DesktopFrameRecorder.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
-#include "scoring/SoundPlayer.h"
+#include "tutorial/TutorialRecording.h"
 #include "world/LevelFileParser.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <string>
@@ -49,9 +51,10 @@ const char* const kUsage =
     "  Without options the game opens on the Sampler course choice (SamplerSplash).\n"
     "  --course easy|hard  load that Sampler course (with its save file) and open a level of it\n"
     "  --level ID          the level's LevelID in the course (default: its first level with a world)\n"
-    "  --scene NAME        open a scene by name: SamplerSplash, SamplerLevelSelect, a level scene\n"
-    "                      (a file in content/levels), or LevelPreview (a level's world alone)\n"
-    "  --level-file FILE   show the world of this level file (check it with zimbly-cli check-level)\n"
+    "  --scene NAME        open a scene by name: SamplerSplash, SamplerLevelSelect or a level scene\n"
+    "                      (a file in content/levels)\n"
+    "  --level-file FILE   open a level scene of this level file's world (check it with zimbly-cli\n"
+    "                      check-level)\n"
     "  --screenshot FILE   draw the scene after N frames of 1/60 s into FILE (PNG) and exit\n"
     "  --size WxH          the window's size in pixels (default 1280x720)\n"
     "  --frames N          frames to run before the screenshot (default 60); without --screenshot,\n"
@@ -172,50 +175,6 @@ std::string ContentFolder() {
     return override && *override ? override : ZIMBLY_CONTENT_DIR;
 }
 
-// Finds the level to show and reads its world; the error says what is missing.
-Result<LevelPreview> LoadPreview(const Options& options) {
-    std::string levels = ContentFolder() + "/levels";
-    LevelPreview preview;
-    std::string sceneName;
-    if (!options.levelFile.empty()) {
-        // A file of the author's own: its world alone, without a course's record.
-        preview.title = std::filesystem::path(options.levelFile).stem().string();
-    } else if (!options.scene.empty() && options.scene != "LevelPreview") {
-        sceneName = options.scene;
-    } else {
-        const auto& course = options.course == "hard" ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
-        std::optional<LevelProgress> chosen;
-        for (std::size_t i = 1; i < course.size() && !chosen; ++i) {
-            Result<LevelProgress> level = ParseLevelRecord(course[i], LevelRecordForm::Sampler);
-            if (!level) continue;
-            bool wanted = options.levelId ? level->LevelID == *options.levelId
-                                          : LevelFilePathForScene(levels, level->LevelFilename).ok() &&
-                                                std::filesystem::exists(*LevelFilePathForScene(levels, level->LevelFilename));
-            if (wanted) chosen = *level;
-        }
-        if (!chosen) {
-            return Result<LevelPreview>::Failure("the " + options.course + " course has no level " +
-                                                 (options.levelId ? std::to_string(*options.levelId) : "with a world file"));
-        }
-        sceneName = chosen->LevelFilename;
-        preview.layout = chosen->Layout;
-        if (auto c = Helpers::HexToColor(chosen->TopicColor)) preview.topColor = *c;
-        if (auto c = Helpers::HexToColor(chosen->TopicColor2)) preview.bottomColor = *c;
-        if (auto c = Helpers::HexToColor(chosen->TopicColorGround)) preview.groundColor = Color{c->r, c->g, c->b, 1};
-        preview.title = chosen->LevelTitle;
-        preview.commands = chosen->Commands;
-        preview.program = chosen->OfficialSolution;
-    }
-    Result<std::string> path = options.levelFile.empty() ? LevelFilePathForScene(levels, sceneName)
-                                                         : Result<std::string>(options.levelFile);
-    if (!path) return Result<LevelPreview>::Failure(path.error());
-    Result<LevelWorld> world = LoadLevelFile(*path);
-    if (!world) return Result<LevelPreview>::Failure(world.error());
-    preview.world = std::move(*world);
-    if (!preview.world.FindLayout(preview.layout)) preview.layout = preview.world.defaultLayout;
-    return preview;
-}
-
 // The peak resident memory of this process in MiB, from Linux's /proc; 0 where it is not known.
 double PeakMemoryMiB() {
     FILE* status = std::fopen("/proc/self/status", "r");
@@ -266,20 +225,10 @@ std::optional<std::string> CheckStart(const Options& options) {
 // Loads a Sampler course the way its course button does (with the save file's results), makes the
 // chosen level the active one and returns the scene that shows it.
 Result<std::string> OpenCourseLevel(Engine& engine, const Options& options) {
-    engine.Instantiate(GameManager::templateName);
-    engine.Instantiate(SoundPlayer::templateName);
-    GameManager& manager = *GameManager::instance;
-    manager.isSamplerVersion = true;
-    GameObject* button = engine.ActiveScene().CreateObject("Course");
-    SamplerChooseCourse& chooser = button->AddComponent<SamplerChooseCourse>();
-    chooser.course = options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy;
-    Status loaded = chooser.LoadCourseLevelData();
-    engine.ActiveScene().Destroy(button);
+    Status loaded = PrepareSamplerCourse(
+        engine, options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy);
     if (!loaded) return Result<std::string>::Failure("the " + options.course + " course's save file: " + loaded.error());
-    CreateTopicData(manager.LevelProgressList(), manager.TopicData());
-    manager.SetIsStudent(true);
-    manager.hasProgressLoaded = true;
-    manager.isLoggedIn = true;
+    GameManager& manager = *GameManager::instance;
 
     const LevelList& levels = manager.LevelProgressList();
     for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -388,12 +337,17 @@ int RecordTutorialMain(Options options) {
 
     TutorialRecording recording;
     recording.video = options.out;
-    recording.thumbnail = options.thumbnail;
+    recording.thumbnail = !options.thumbnail.empty();
     recording.framesPerSecond = kFramesPerSecond;
-    Result<RecordedTutorial> made = RecordTutorial(**platform, sound, recording);
+    DesktopFrameRecorder recorder(**platform, sound, kFramesPerSecond);
+    Result<RecordedTutorial> made = RecordTutorial(recorder, recording);
     (*platform)->SetAudioBackend(nullptr);
-    if (!made) {
-        std::fprintf(stderr, "zimbly: the tutorial of %s: %s\n", options.recordTutorial.c_str(), made.error().c_str());
+    Status thumbnail = made && recording.thumbnail ? WritePng(options.thumbnail, RecordedTutorial::thumbnailWidth,
+                                                              RecordedTutorial::thumbnailHeight, made->thumbnail)
+                                                   : Success();
+    if (!made || !thumbnail) {
+        std::fprintf(stderr, "zimbly: the tutorial of %s: %s\n", options.recordTutorial.c_str(),
+                     made ? thumbnail.error().c_str() : made.error().c_str());
         return kExitFailed;
     }
     std::error_code sizeError;
@@ -409,23 +363,19 @@ int Main(const std::vector<std::string>& args) {
     if (std::optional<int> exit = ParseArguments(args, options)) return *exit;
     if (!options.recordTutorial.empty()) return RecordTutorialMain(options);
 
-    // The preview shows a level's world alone (authors' files, the renderer's benchmark); every
-    // other start goes through the game's own scenes.
-    const bool preview = !options.levelFile.empty() || options.scene == "LevelPreview";
-    std::optional<LevelPreview> shown;
-    if (!preview) {
-        if (std::optional<std::string> problem = CheckStart(options)) {
-            std::fprintf(stderr, "zimbly: %s\n", problem->c_str());
+    // An author's level file (or the renderer's benchmark board) opens in a level scene of its
+    // own; its mistakes are reported before any window opens.
+    std::shared_ptr<const LevelWorld> levelFileWorld;
+    if (!options.levelFile.empty()) {
+        Result<LevelWorld> world = LoadLevelFile(options.levelFile);
+        if (!world) {
+            std::fprintf(stderr, "zimbly: %s\n", world.error().c_str());
             return kExitFailed;
         }
-    }
-    if (preview) {
-        Result<LevelPreview> loaded = LoadPreview(options);
-        if (!loaded) {
-            std::fprintf(stderr, "zimbly: %s\n", loaded.error().c_str());
-            return kExitFailed;
-        }
-        shown = std::move(*loaded);
+        levelFileWorld = std::make_shared<const LevelWorld>(std::move(*world));
+    } else if (std::optional<std::string> problem = CheckStart(options)) {
+        std::fprintf(stderr, "zimbly: %s\n", problem->c_str());
+        return kExitFailed;
     }
 
     bool screenshot = !options.screenshot.empty();
@@ -446,9 +396,14 @@ int Main(const std::vector<std::string>& args) {
     Engine& engine = (*platform)->engine();
     PrepareGame(engine);
     std::string first;
-    if (shown) {
-        engine.Scenes().Register("LevelPreview", [shown](Scene& scene) { BuildLevelPreview(scene, *shown); });
-        first = "LevelPreview";
+    if (levelFileWorld) {
+        first = LevelSceneName(options.levelFile);
+        // A copy of a built-in level keeps its scene name apart from the built-in one.
+        if (engine.Scenes().IndexOf(first) >= 0) first += " (" + options.levelFile + ")";
+        LevelSceneOptions scene;
+        scene.levelFile = options.levelFile;
+        scene.world = levelFileWorld;
+        engine.Scenes().Register(first, [scene](Scene& built) { BuildLevelScene(built, scene); });
     } else if (options.courseGiven || options.levelId) {
         Result<std::string> level = OpenCourseLevel(engine, options);
         if (!level) {

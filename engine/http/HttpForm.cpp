@@ -1,5 +1,7 @@
 #include "engine/http/HttpForm.h"
 
+#include "engine/TextUtilities.h"
+
 namespace zimbly {
 
 namespace {
@@ -25,13 +27,6 @@ void AppendEncoded(std::string& out, std::string_view text) {
     }
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<std::string> DecodeComponent(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -41,8 +36,8 @@ std::optional<std::string> DecodeComponent(std::string_view text) {
             out.push_back(' ');
         } else if (c == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigit(text[i + 1]);
+            const int low = HexDigit(text[i + 2]);
             if (high < 0 || low < 0) return std::nullopt;
             out.push_back(static_cast<char>(high * 16 + low));
             i += 2;

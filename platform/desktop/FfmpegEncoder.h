@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Result.h"
+#include "engine/video/VideoEncoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,13 +11,6 @@
 #include <vector>
 
 namespace zimbly {
-
-struct VideoEncoderOptions {
-    int width = 1280, height = 720, framesPerSecond = 30;
-    int audioSampleRate = 44100;   // 0: no sound track
-    // Quality over size: the tutorials must stay under 2 MB for 40 s.
-    int videoBitRate = 0;          // 0: the encoder's constant-quality default for flat game pictures
-};
 
 // Writes a video file (MP4: H.264 or MPEG-4 Part 2 pictures, AAC mono sound) from RGBA frames and
 // float samples, for the tutorial videos the game records of itself. Everything goes to FILE.part
@@ -28,22 +22,22 @@ struct VideoEncoderOptions {
 //     auto encoder = FfmpegEncoder::Create("lesson-video.mp4", {});
 //     for (...) { encoder->AddFrame(pixels); encoder->AddAudio(samples.data(), samples.size()); }
 //     Status done = encoder->Finish();
-class FfmpegEncoder {
+class FfmpegEncoder : public VideoEncoder {
 public:
     // Opens `file` (an .mp4) for writing; H.264 (libx264) when this libavcodec has it, else
     // MPEG-4 Part 2. Fails with a readable reason (no encoder, cannot write, bad size).
     static Result<std::unique_ptr<FfmpegEncoder>> Create(const std::filesystem::path& file, const VideoEncoderOptions& options);
-    ~FfmpegEncoder();   // without Finish: the file is removed (never leave a broken video)
+    ~FfmpegEncoder() override;   // without Finish: the file is removed (never leave a broken video)
     FfmpegEncoder(const FfmpegEncoder&) = delete;
     FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
     // One frame: width*height*4 bytes of RGBA, rows from the TOP.
-    Status AddFrame(const std::uint8_t* rgba);
+    Status AddFrame(const std::uint8_t* rgba) override;
     // Mono samples, -1..1, at audioSampleRate, appended to the sound track (any count per call).
-    Status AddAudio(const float* samples, std::size_t count);
+    Status AddAudio(const float* samples, std::size_t count) override;
     // Flushes the encoders and writes the file's index; the file is complete only after this.
-    Status Finish();
-    std::string VideoCodecName() const;
+    Status Finish() override;
+    std::string VideoCodecName() const override;
     std::int64_t FramesWritten() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "bench/school_server/load/LoadClient.h"
 
+#include "engine/TextUtilities.h"
 #include "game_state/Helpers.h"
 #include "server/Keystile.h"
 #include "server/Keystile_Security.h"
@@ -31,17 +32,6 @@ std::string TypedText(const std::string& typed) {
     std::string text = Helpers::RemoveSpecialCharacters(typed);
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return text;
-}
-
-std::vector<std::string> Split(std::string_view text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, from)) {
-        pieces.emplace_back(text.substr(from, at - from));
-        from = at + separator.size();
-    }
-    pieces.emplace_back(text.substr(from));
-    return pieces;
 }
 
 bool ContainsErrorWord(std::string_view body) {

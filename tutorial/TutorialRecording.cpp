@@ -1,11 +1,8 @@
-#include "apps/zimbly/TutorialRecording.h"
+#include "tutorial/TutorialRecording.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "platform/desktop/DesktopPlatform.h"
-#include "platform/desktop/FfmpegEncoder.h"
-#include "platform/desktop/PngFile.h"
-#include "platform/desktop/SoundRecorder.h"
+#include "engine/video/FrameRecorder.h"
 #include "scoring/FinishDetector.h"
 #include "tutorial/TutorialDirector.h"
 
@@ -19,7 +16,7 @@ namespace zimbly {
 
 namespace {
 
-constexpr int kThumbnailWidth = 480, kThumbnailHeight = 270;
+constexpr int kThumbnailWidth = RecordedTutorial::thumbnailWidth, kThumbnailHeight = RecordedTutorial::thumbnailHeight;
 // The thumbnail shows the moment this long before the run completes: the cat stepping onto the
 // finish, before the result's status panel and popup cover the board.
 constexpr double kThumbnailBeforeFinish = 0.3;
@@ -55,29 +52,27 @@ bool RunCompleted(const Engine& engine) {
 
 }  // namespace
 
-Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder& sound, const TutorialRecording& recording) {
+Result<RecordedTutorial> RecordTutorial(FrameRecorder& recorder, const TutorialRecording& recording) {
     using Failure = Result<RecordedTutorial>;
-    Engine& engine = platform.engine();
+    Engine& engine = recorder.RecordedEngine();
     const double frameSeconds = 1.0 / recording.framesPerSecond;
     VideoEncoderOptions encoding;
     encoding.framesPerSecond = recording.framesPerSecond;
-    encoding.audioSampleRate = sound.SampleRate();
-    platform.KeepFramePixels(true);
+    encoding.audioSampleRate = recorder.SampleRate();
 
     // The first frame builds the level scene and starts it; the director joins it then.
-    if (!platform.RunFrame()) return Failure::Failure("the window closed before the level opened");
-    sound.Advance(frameSeconds);
-    encoding.width = platform.FramebufferWidth();
-    encoding.height = platform.FramebufferHeight();
-    auto encoder = FfmpegEncoder::Create(recording.video, encoding);
+    if (!recorder.RunFrame()) return Failure::Failure("the window closed before the level opened");
+    encoding.width = recorder.FrameWidth();
+    encoding.height = recorder.FrameHeight();
+    auto encoder = recorder.CreateEncoder(recording.video, encoding);
     if (!encoder) return Failure::Failure(encoder.error());
     TutorialDirector& director = engine.ActiveScene().CreateObject("Tutorial Director")->AddComponent<TutorialDirector>();
     ObjectRef<TutorialDirector> watched = director;
 
     RecordedTutorial made;
     made.videoCodec = (*encoder)->VideoCodecName();
-    bool thumbnailTaken = recording.thumbnail.empty();
-    // Written only once the video is complete: a failed recording leaves the old pair as it was.
+    bool thumbnailTaken = !recording.thumbnail;
+    // Handed out only once the video is complete: a failed recording leaves the old pair as it was.
     std::vector<std::uint8_t> thumbnail;
     const std::size_t frameBytes = static_cast<std::size_t>(encoding.width) * static_cast<std::size_t>(encoding.height) * 4;
     // The last frames, shrunk, so the thumbnail can be a moment before the completion is known.
@@ -85,14 +80,14 @@ Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder
     const std::size_t recentFrames = static_cast<std::size_t>(kThumbnailBeforeFinish * recording.framesPerSecond) + 1;
     const int frameLimit = static_cast<int>(recording.maxSeconds * recording.framesPerSecond);
     for (;;) {
-        if (platform.FramePixels().size() != frameBytes) return Failure::Failure("the window's size changed during the recording");
-        if (Status added = (*encoder)->AddFrame(platform.FramePixels().data()); !added) return Failure::Failure(added.error());
-        const std::vector<float> samples = sound.TakeSamples();
+        if (recorder.FramePixels().size() != frameBytes) return Failure::Failure("the window's size changed during the recording");
+        if (Status added = (*encoder)->AddFrame(recorder.FramePixels().data()); !added) return Failure::Failure(added.error());
+        const std::vector<float> samples = recorder.TakeSamples();
         if (Status added = (*encoder)->AddAudio(samples.data(), samples.size()); !added) return Failure::Failure(added.error());
         ++made.frames;
 
         if (!thumbnailTaken) {
-            recent.push_back(Shrink(platform.FramePixels(), encoding.width, encoding.height, kThumbnailWidth, kThumbnailHeight));
+            recent.push_back(Shrink(recorder.FramePixels(), encoding.width, encoding.height, kThumbnailWidth, kThumbnailHeight));
             if (recent.size() > recentFrames) recent.pop_front();
             if (RunCompleted(engine)) {
                 thumbnail = std::move(recent.front());
@@ -107,16 +102,11 @@ Result<RecordedTutorial> RecordTutorial(DesktopPlatform& platform, SoundRecorder
         if (made.frames >= frameLimit) {
             return Failure::Failure("the tutorial did not finish within " + std::to_string(static_cast<int>(recording.maxSeconds)) + " s");
         }
-        if (!platform.RunFrame()) return Failure::Failure("the window closed during the recording");
-        sound.Advance(frameSeconds);
+        if (!recorder.RunFrame()) return Failure::Failure("the window closed during the recording");
     }
     if (!thumbnailTaken) return Failure::Failure("the run never completed, so there is no thumbnail");
     if (Status finished = (*encoder)->Finish(); !finished) return Failure::Failure(finished.error());
-    if (!thumbnail.empty()) {
-        if (Status written = WritePng(recording.thumbnail, kThumbnailWidth, kThumbnailHeight, thumbnail); !written) {
-            return Failure::Failure(written.error());
-        }
-    }
+    made.thumbnail = std::move(thumbnail);
     made.seconds = made.frames * frameSeconds;
     return made;
 }

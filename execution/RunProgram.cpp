@@ -10,7 +10,7 @@
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "scoring/DisplayPreviousRating.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <array>
 

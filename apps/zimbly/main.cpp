@@ -19,7 +19,7 @@
 #include "engine/DataFolder.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/SoundRecorder.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 
 #include <chrono>

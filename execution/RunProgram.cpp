@@ -9,7 +9,6 @@
 #include "execution/TogglePlayButton.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
-#include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
 
 #include <array>
@@ -53,8 +52,7 @@ void RunProgram::Awake() {
     stepProgram = step ? step->GetComponent<StepProgram>() : nullptr;
     GameObject* reset = game.Find("Reset Button");
     resetOrReloadLevel = reset ? reset->GetComponent<ResetOrReloadLevel>() : nullptr;
-    GameObject* rating = game.Find("Previous Rating");
-    displayPreviousRating = rating ? rating->GetComponent<DisplayPreviousRating>() : nullptr;
+    displayPreviousRating = game.Find("Previous Rating");
 }
 
 void RunProgram::Start() {
@@ -168,7 +166,7 @@ void RunProgram::Reset() {
     ShowRunSprite();
     if (stepProgram) stepProgram->EnableButton();
     if (resetOrReloadLevel) resetOrReloadLevel->SetModeToReload();
-    if (displayPreviousRating) displayPreviousRating->ShowStars();
+    if (displayPreviousRating) displayPreviousRating->SendMessage(Messages::ShowStars);
     hasProgramStarted = false;
 }
 

@@ -47,5 +47,7 @@ inline constexpr std::string_view ResetCounter = "ResetCounter";
 inline constexpr std::string_view SwitchCommandHighlightOn = "SwitchCommandHighlightOn";
 inline constexpr std::string_view SwitchCommandHighlightOff = "SwitchCommandHighlightOff";
 inline constexpr std::string_view SwitchOffHighlightAll = "SwitchOffHighlightAll";
+// Run control asks the previous-result display to show its stars again after a reset.
+inline constexpr std::string_view ShowStars = "ShowStars";
 
 }  // namespace zimbly::Messages

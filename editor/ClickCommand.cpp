@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "execution/CommandBox.h"
 #include "game_state/GameTags.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

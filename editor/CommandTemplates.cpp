@@ -175,6 +175,12 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
     return element;
 }
 
+// What the game state's resize request runs: the editor's full pass.
+class EditorRelayout final : public ContainerRelayout {
+public:
+    void ResizeAllContainers() override { Helpers::ResizeAllContainers(); }
+};
+
 }  // namespace
 
 std::string CommandTemplateName(std::string_view elementName) {
@@ -182,7 +188,8 @@ std::string CommandTemplateName(std::string_view elementName) {
 }
 
 void RegisterCommandTemplates(TemplateRegistry& templates) {
-    GameManager::resizeAllContainers = &Helpers::ResizeAllContainers;
+    static EditorRelayout editorRelayout;
+    GameManager::containerRelayout = &editorRelayout;
     for (const CommandInfo& row : commandTable) {
         std::string name = CommandTemplateName(row.elementName);
         if (templates.Contains(name)) continue;

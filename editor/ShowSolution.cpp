@@ -8,7 +8,7 @@
 #include "execution/ExecutionHelpers.h"
 #include "execution/RunProgram.h"
 #include "game_state/GameManager.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -16,7 +16,7 @@
 #include "execution/StepProgram.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/MoveRobotScript.h"
 
 #include <array>

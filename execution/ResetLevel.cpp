@@ -2,7 +2,7 @@
 
 #include "execution/ExecutionHelpers.h"
 #include "execution/RunProgram.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

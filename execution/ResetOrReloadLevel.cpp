@@ -6,7 +6,7 @@
 #include "execution/ReloadLevel.h"
 #include "execution/RunProgram.h"
 #include "execution/ToggleSprite.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

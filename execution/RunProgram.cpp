@@ -10,8 +10,7 @@
 #include "execution/TogglePlayButton.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
-#include "scoring/DisplayPreviousRating.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <array>
 
@@ -54,8 +53,7 @@ void RunProgram::Awake() {
     stepProgram = step ? step->GetComponent<StepProgram>() : nullptr;
     GameObject* reset = game.Find("Reset Button");
     resetOrReloadLevel = reset ? reset->GetComponent<ResetOrReloadLevel>() : nullptr;
-    GameObject* rating = game.Find("Previous Rating");
-    displayPreviousRating = rating ? rating->GetComponent<DisplayPreviousRating>() : nullptr;
+    displayPreviousRating = game.Find("Previous Rating");
 }
 
 void RunProgram::Start() {
@@ -169,7 +167,7 @@ void RunProgram::Reset() {
     ShowRunSprite();
     if (stepProgram) stepProgram->EnableButton();
     if (resetOrReloadLevel) resetOrReloadLevel->SetModeToReload();
-    if (displayPreviousRating) displayPreviousRating->ShowStars();
+    if (displayPreviousRating) displayPreviousRating->SendMessage(Messages::ShowStars);
     hasProgramStarted = false;
 }
 

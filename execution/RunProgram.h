@@ -12,7 +12,6 @@ namespace zimbly {
 class CanvasGroup;
 class ClickCommandBox;
 class CommandBox;
-class DisplayPreviousRating;
 class GameObject;
 class ResetOrReloadLevel;
 class StepProgram;
@@ -39,7 +38,9 @@ public:
     ObjectRef<CanvasGroup> commandsCanvasGroup;
     ObjectRef<StepProgram> stepProgram;
     ObjectRef<ResetOrReloadLevel> resetOrReloadLevel;
-    ObjectRef<DisplayPreviousRating> displayPreviousRating;
+    // "Previous Rating": its stars (scoring/, which builds on run control) are shown again after a
+    // reset through the message ShowStars.
+    ObjectRef<GameObject> displayPreviousRating;
     State currentState = State::Run;
     bool isInStepMode = false;
 

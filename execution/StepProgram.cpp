@@ -4,7 +4,7 @@
 #include "execution/ExecutionHelpers.h"
 #include "execution/RunProgram.h"
 #include "engine/GameObject.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -6,7 +6,7 @@
 #include "execution/ButtonState.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/MoveRobotScript.h"
 
 namespace zimbly {

@@ -1,1 +1,1 @@
-zimbly_fuzzer(fuzz_levelfile ${CMAKE_CURRENT_LIST_DIR}/levelfile.cpp DEPS zimbly_game)
+zimbly_fuzzer(fuzz_levelfile ${CMAKE_CURRENT_LIST_DIR}/levelfile.cpp DEPS zimbly_world)

@@ -1,1 +1,1 @@
-zimbly_fuzzer(fuzz_records ${CMAKE_CURRENT_LIST_DIR}/records.cpp DEPS zimbly_game)
+zimbly_fuzzer(fuzz_records ${CMAKE_CURRENT_LIST_DIR}/records.cpp DEPS zimbly_game_state)

@@ -1,1 +1,1 @@
-zimbly_fuzzer(fuzz_request ${CMAKE_CURRENT_SOURCE_DIR}/request.cpp DEPS zimbly_game)
+zimbly_fuzzer(fuzz_request ${CMAKE_CURRENT_SOURCE_DIR}/request.cpp DEPS zimbly_server)

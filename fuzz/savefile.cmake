@@ -1,1 +1,1 @@
-zimbly_fuzzer(fuzz_savefile ${CMAKE_CURRENT_SOURCE_DIR}/savefile.cpp DEPS zimbly_game)
+zimbly_fuzzer(fuzz_savefile ${CMAKE_CURRENT_SOURCE_DIR}/savefile.cpp DEPS zimbly_game_state)

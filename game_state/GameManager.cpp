@@ -11,7 +11,7 @@
 namespace zimbly {
 
 ObjectRef<GameManager> GameManager::instance;
-void (*GameManager::resizeAllContainers)() = &GameManager::NoCommandBoxesToRelayout;
+ContainerRelayout* GameManager::containerRelayout = nullptr;
 
 void GameManager::Awake() {
     if (!instance) {
@@ -99,7 +99,8 @@ bool GameManager::ShouldLoginNextPlayer() {
 Routine GameManager::ResizeAllContainers() {
     // The editor's drop has to settle into its new parent before the boxes are measured.
     co_await WaitSeconds(0.1f);
-    resizeAllContainers();
+    ZIMBLY_ASSERT(containerRelayout && "register the editor's re-layout: call RegisterCommandTemplates when building the scene");
+    containerRelayout->ResizeAllContainers();
 }
 
 void GameManager::Update() {

@@ -18,6 +18,13 @@
 
 namespace zimbly {
 
+// The full re-layout of every command box, which lives with the editor above the game state.
+class ContainerRelayout {
+public:
+    virtual ~ContainerRelayout() = default;
+    virtual void ResizeAllContainers() = 0;
+};
+
 // The game's state across scene changes: up to two players' UserData, which one is active, the
 // edition and login flags, and the coins and diamonds of the level being played. There is one
 // instance for the whole run (created by a Loader); every property that names a player's field
@@ -40,10 +47,10 @@ public:
     // Points into userDataList; valid until the next ResetGame, which sets it again.
     UserData* activeUserData = nullptr;
 
-    // Who lays out the command boxes again when the editor asks for it. The editor installs its
-    // full re-layout here; until then the request is consumed and nothing moves.
-    static void (*resizeAllContainers)();
-    static void NoCommandBoxesToRelayout() {}
+    // Who lays out the command boxes again when the editor asks for it: the editor registers its
+    // full re-layout here (RegisterCommandTemplates does). A request that comes due with none
+    // registered stops the game, since the boxes would silently keep their old sizes.
+    static ContainerRelayout* containerRelayout;
 
     // Properties on the manager's own fields.
     int NumberOfPlayers() const { return numberOfPlayers; }

@@ -49,5 +49,7 @@ inline constexpr std::string_view SwitchCommandHighlightOff = "SwitchCommandHigh
 inline constexpr std::string_view SwitchOffHighlightAll = "SwitchOffHighlightAll";
 // To the loader of a loading scene (on "LoadingText"): open the scene it leads to now.
 inline constexpr std::string_view LoadScene = "LoadScene";
+// Run control asks the previous-result display to show its stars again after a reset.
+inline constexpr std::string_view ShowStars = "ShowStars";
 
 }  // namespace zimbly::Messages

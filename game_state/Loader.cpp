@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "game_state/GameManager.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -6,7 +6,7 @@
 #include "game_state/LevelRecords.h"
 #include "game_state/ProgressRecords.h"
 #include "game_state/SamplerLevelData.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -12,7 +12,7 @@
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "game_state/SamplerDeleteSaveDataDialog.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Popup.h"
 #include "game_state/SamplerDeleteSaveData.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -6,7 +6,7 @@
 #include "engine/Settings.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -1,6 +1,6 @@
 #include "menus/OpenMenuSound.h"
 
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

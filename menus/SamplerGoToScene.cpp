@@ -1,7 +1,7 @@
 #include "menus/SamplerGoToScene.h"
 
 #include "engine/Engine.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -5,7 +5,7 @@
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "menus/MenuHelpers.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <algorithm>
 #include <string>

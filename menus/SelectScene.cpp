@@ -1,7 +1,7 @@
 #include "menus/SelectScene.h"
 
 #include "game_state/GameManager.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

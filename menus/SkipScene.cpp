@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
 #include "scenes/SamplerSplashScene.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -29,7 +29,7 @@
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scoring/DisplayPreviousRating.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/LevelFileParser.h"
 #include "execution/RobotControls.h"

@@ -20,7 +20,7 @@
 #include "menus/SceneNames.h"
 #include "menus/SkipScene.h"
 #include "scenes/ScreenWidgets.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

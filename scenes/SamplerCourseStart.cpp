@@ -4,7 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game_state/GameManager.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

@@ -2,10 +2,17 @@
 
 #include "engine/ui/Image.h"
 #include "game_state/GameManager.h"
+#include "game_state/GameTags.h"
 
 namespace zimbly {
 
 void DisplayPreviousRating::Start() { ShowStars(); }
+
+bool DisplayPreviousRating::OnMessage(std::string_view name) {
+    if (name != Messages::ShowStars) return false;
+    ShowStars();
+    return true;
+}
 
 void DisplayPreviousRating::ShowStars() {
     for (auto& star : stars) {

@@ -20,6 +20,8 @@ public:
     Color colour_star = Color::FromBytes(254, 207, 88, 255);
 
     void ShowStars();
+    // ShowStars, sent by run control after a level reset.
+    bool OnMessage(std::string_view name) override;
 
 protected:
     void Start() override;

@@ -11,7 +11,7 @@
 #include "game_state/GameTags.h"
 #include "scoring/LevelCompletePopupOpener.h"
 #include "scoring/SendDataPanel.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
 #include "game_state/ProgressRules.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

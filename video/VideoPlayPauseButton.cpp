@@ -1,6 +1,6 @@
 #include "video/VideoPlayPauseButton.h"
 
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace zimbly {
 

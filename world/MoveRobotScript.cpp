@@ -14,7 +14,7 @@
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "game_state/Helpers.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <charconv>
 #include <cmath>

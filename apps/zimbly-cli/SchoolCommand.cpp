@@ -8,7 +8,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "game_state/Helpers.h"
-#include "platform/desktop/CurlHttp.h"
+#include "platform/net/CurlHttp.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "server/Keystile.h"
 #include "server/Keystile_LocalSettings.h"

@@ -5,7 +5,7 @@
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/MoveRobotScript.h"

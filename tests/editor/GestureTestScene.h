@@ -17,7 +17,7 @@
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/LevelScene.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "tests/engine/PointerScript.h"
 #include "world/LevelFileParser.h"
 

@@ -3,7 +3,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "scoring/SoundClips.h"
+#include "sound/SoundClips.h"
 
 #include <algorithm>
 

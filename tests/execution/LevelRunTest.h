@@ -18,7 +18,7 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "scenes/LevelScene.h"
 #include "editor/DetermineActiveCommands.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 #include "world/MoveRobotScript.h"
 

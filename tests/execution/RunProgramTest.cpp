@@ -11,7 +11,7 @@
 #include "execution/ToggleSpeedButton.h"
 #include "execution/ToggleSprite.h"
 #include "scoring/DisplayPreviousRating.h"
-#include "scoring/SoundClips.h"
+#include "sound/SoundClips.h"
 
 #include <set>
 

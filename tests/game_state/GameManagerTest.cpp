@@ -5,7 +5,7 @@
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -141,12 +141,15 @@ TEST_F(GameManagerTest, LevelLookUpIsNoneForAnEmptyListAndForAPositionOutside) {
     EXPECT_EQ(log.CountLevel(Log::Level::Error), 2);
 }
 
-int relayouts = 0;
-void CountRelayout() { ++relayouts; }
+struct CountingRelayout : ContainerRelayout {
+    int relayouts = 0;
+    void ResizeAllContainers() override { ++relayouts; }
+};
 
 TEST_F(GameManagerTest, AResizeRequestLaysOutOnce0Point1SecondsLater) {
-    relayouts = 0;
-    GameManager::resizeAllContainers = &CountRelayout;
+    CountingRelayout counting;
+    int& relayouts = counting.relayouts;
+    GameManager::containerRelayout = &counting;
     manager().SetShouldResizeAllContainers(true);
     platform.Step();  // the request is taken in this frame
     EXPECT_FALSE(manager().ShouldResizeAllContainers());
@@ -156,7 +159,17 @@ TEST_F(GameManagerTest, AResizeRequestLaysOutOnce0Point1SecondsLater) {
     EXPECT_EQ(relayouts, 1);
     platform.RunSeconds(1);
     EXPECT_EQ(relayouts, 1);
-    GameManager::resizeAllContainers = &GameManager::NoCommandBoxesToRelayout;
+    GameManager::containerRelayout = nullptr;
+}
+
+TEST_F(GameManagerTest, AResizeRequestWithNoRelayoutRegisteredStopsTheGame) {
+    GameManager::containerRelayout = nullptr;
+    EXPECT_DEATH(
+        {
+            manager().SetShouldResizeAllContainers(true);
+            platform.RunSeconds(0.2f);
+        },
+        "RegisterCommandTemplates");
 }
 
 TEST_F(GameManagerTest, TheBackKeyQuits) {

@@ -6,7 +6,7 @@
 #include "game_state/GameManager.h"
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "game_state/SamplerChooseCourse.h"
 #include "game_state/SamplerDeleteSaveDataDialog.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "game_state/LevelRecords.h"
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "engine/Scene.h"
 #include "game_state/GameManager.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 

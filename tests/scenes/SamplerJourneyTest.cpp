@@ -25,7 +25,7 @@
 #include "platform/headless/HeadlessVideo.h"
 #include "scenes/GameScenes.h"
 #include "scoring/LevelCompletePopup.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "tests/engine/PointerScript.h"
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@
 #include "scoring/LevelCompletePopup.h"
 #include "scoring/LevelCompletePopupOpener.h"
 #include "scoring/SendDataPanel.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "server/Keystile.h"
 #include "world/BasicReset.h"
 

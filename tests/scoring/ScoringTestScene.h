@@ -16,7 +16,7 @@
 #include "scoring/LevelCompletePopup.h"
 #include "scoring/LevelCompletePopupOpener.h"
 #include "scoring/SendDataPanel.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "server/Keystile.h"
 
 #include <gtest/gtest.h>

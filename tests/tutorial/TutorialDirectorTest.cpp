@@ -11,7 +11,7 @@
 #include "scenes/LevelScene.h"
 #include "scoring/FinishDetector.h"
 #include "scoring/LevelCompletePopup.h"
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 
 #include <gmock/gmock.h>

@@ -8,7 +8,7 @@
 
 namespace zimbly {
 
-// The desktop's HTTP backend, on libcurl: one worker thread drives every transfer with the
+// The HTTP backend for a real network, on libcurl: one worker thread drives every transfer with the
 // multi interface, so no request ever blocks a frame; Start only queues. Creating one installs
 // it (Http's backend); destroying it puts the previous one back, stops the worker and fails the
 // requests still in flight.

@@ -1,9 +1,9 @@
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "scoring/SoundClips.h"
+#include "sound/SoundClips.h"
 
 #include <map>
 

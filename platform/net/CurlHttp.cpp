@@ -1,4 +1,4 @@
-#include "platform/desktop/CurlHttp.h"
+#include "platform/net/CurlHttp.h"
 
 #include "engine/Application.h"
 #include "engine/http/Http.h"

@@ -1,4 +1,4 @@
-#include "world/SetObjectScale.h"
+#include "editor/SetObjectScale.h"
 
 #include "editor/EditorHelpers.h"
 #include "engine/Engine.h"

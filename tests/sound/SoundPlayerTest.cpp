@@ -1,10 +1,10 @@
-#include "scoring/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include "engine/Engine.h"
 #include "game_state/Loader.h"
 #include "game_state/GameManager.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "scoring/SoundClips.h"
+#include "sound/SoundClips.h"
 
 #include <gtest/gtest.h>
 

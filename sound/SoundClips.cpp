@@ -1,4 +1,4 @@
-#include "scoring/SoundClips.h"
+#include "sound/SoundClips.h"
 
 #include "engine/Log.h"
 

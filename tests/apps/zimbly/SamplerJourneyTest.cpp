@@ -38,12 +38,12 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "zimbly-journey-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dataFolder = pattern;
-        DataFolder::SetOverride(dataFolder);
 
         DesktopOptions options = DesktopOptions::Offscreen(640, 360);
         auto made = DesktopPlatform::Create(options);
         ASSERT_TRUE(made) << made.error();
         platform = std::move(*made);
+        DataFolder::SetOverride(dataFolder);
         Application::SetContentFolder(kContent.string());
         StreamingAssets::SetPath(kContent.string());
         PictureFiles::RegisterFolder(kContent / "video");
@@ -53,7 +53,6 @@ protected:
     void TearDown() override {
         platform.reset();
         PictureFiles::Clear();
-        DataFolder::ClearOverride();
         if (!dataFolder.empty()) fs::remove_all(dataFolder);
     }
 

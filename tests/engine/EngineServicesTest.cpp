@@ -4,6 +4,8 @@
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/http/Http.h"
+#include "engine/render/PictureFiles.h"
+#include "engine/video/VideoBackend.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <optional>
@@ -25,8 +27,8 @@ struct Tally {
     }
 };
 
-// What one engine's run changes must not be there for the next engine: its own state, its data and
-// content folders, and a request it left pending.
+// What one engine's run changes must not be there for the next engine: its own state, its data,
+// content and video folders, the pictures it registered, and a request it left pending.
 TEST(EngineServicesTest, ANewEngineStartsWithNoneOfWhatTheEngineBeforeItLeft) {
     const std::filesystem::path contentWithoutEngine = Application::ContentFolder();
     std::optional<HttpRequest> leftPending;
@@ -35,6 +37,8 @@ TEST(EngineServicesTest, ANewEngineStartsWithNoneOfWhatTheEngineBeforeItLeft) {
         HeadlessPlatform first;
         first.UseTemporaryDataFolder();
         Application::SetContentFolder("/elsewhere/content");
+        StreamingAssets::SetPath("/elsewhere/videos");
+        PictureFiles::Register("thumbnail", "/elsewhere/thumbnail.png");
         EngineServices::Current().Get<Tally>().count = 3;
         // No backend: it fails at once, and waits for the next look to be handed over.
         leftPending = Http::Post("http://localhost/never", HttpForm());
@@ -54,6 +58,8 @@ TEST(EngineServicesTest, ANewEngineStartsWithNoneOfWhatTheEngineBeforeItLeft) {
     EXPECT_EQ(Http::InFlight(), 0);
     EXPECT_FALSE(DataFolder::CurrentOverride());
     EXPECT_EQ(Application::ContentFolder(), contentWithoutEngine);
+    EXPECT_EQ(StreamingAssets::Path(), "StreamingAssets");
+    EXPECT_TRUE(PictureFiles::Names().empty());
 }
 
 TEST(EngineServicesTest, EachEngineHasItsOwnStateWhileBothLive) {

@@ -51,8 +51,8 @@ protected:
         RegisterCommandTemplates(engine().Templates());
     }
     void TearDown() override {
+        // The pictures and the data folder were the engine's and went with it.
         platform.reset();
-        PictureFiles::Clear();
         if (!dataFolder.empty()) fs::remove_all(dataFolder);
     }
 

@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineServices.h"
 #include "engine/Log.h"
 
 #include <cstdlib>
@@ -22,8 +23,14 @@ struct ApplicationState {
     std::string platformName = "Unknown";
     DeviceType deviceType = DeviceType::Unknown;
     Application::UrlHandler openUrl;
-    std::filesystem::path contentFolder;
 };
+
+// Set for one engine's run (EngineServices).
+struct ContentFolderOverride {
+    std::filesystem::path folder;
+};
+
+std::filesystem::path& ContentFolderSet() { return EngineServices::Current().Get<ContentFolderOverride>().folder; }
 
 ApplicationState& State() {
     static ApplicationState state;
@@ -37,13 +44,13 @@ const std::string& Application::PlatformName() { return State().platformName; }
 DeviceType Application::GetDeviceType() { return State().deviceType; }
 
 std::filesystem::path Application::ContentFolder() {
-    if (!State().contentFolder.empty()) return State().contentFolder;
+    if (!ContentFolderSet().empty()) return ContentFolderSet();
     const char* fromEnvironment = std::getenv("ZIMBLY_CONTENT_DIR");
     if (fromEnvironment && *fromEnvironment) return fromEnvironment;
     return ZIMBLY_CONTENT_DIR;
 }
 
-void Application::SetContentFolder(std::filesystem::path folder) { State().contentFolder = std::move(folder); }
+void Application::SetContentFolder(std::filesystem::path folder) { ContentFolderSet() = std::move(folder); }
 
 void Application::Quit() {
     if (Engine* engine = Engine::CurrentOrNull()) engine->Quit();

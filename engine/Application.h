@@ -27,7 +27,7 @@ public:
 
     // The folder of the content shipped with the game (level worlds, videos): the one the
     // platform set, else $ZIMBLY_CONTENT_DIR, else the source tree's content/ this build was made
-    // from.
+    // from. The folder set holds for the current engine's run and ends with it.
     static std::filesystem::path ContentFolder();
     static void SetContentFolder(std::filesystem::path folder);
 

@@ -1,5 +1,6 @@
 #include "engine/DataFolder.h"
 
+#include "engine/EngineServices.h"
 #include "engine/Log.h"
 
 #include <cstdlib>
@@ -11,10 +12,12 @@ namespace zimbly {
 
 namespace {
 
-std::optional<std::filesystem::path>& Override() {
-    static std::optional<std::filesystem::path> folder;
-    return folder;
-}
+// Set for one engine's run (EngineServices): a test's folder ends with its engine.
+struct DataFolderOverride {
+    std::optional<std::filesystem::path> folder;
+};
+
+std::optional<std::filesystem::path>& Override() { return EngineServices::Current().Get<DataFolderOverride>().folder; }
 
 const char* NonEmpty(const char* name) {
     const char* value = std::getenv(name);

@@ -22,10 +22,12 @@ public:
     static Result<std::filesystem::path> PathOf(std::string_view name);
     // Where Path() would point from the environment alone, without creating anything.
     static std::filesystem::path FromEnvironment();
-    // Tests point the folder elsewhere (HeadlessPlatform::UseTemporaryDataFolder).
+    // Points the folder elsewhere for the current engine's run (tests:
+    // HeadlessPlatform::UseTemporaryDataFolder); it ends with the engine. Without an engine it
+    // holds for engine-less code only: an engine made later starts without it.
     static void SetOverride(std::filesystem::path folder);
     static void ClearOverride();
-    // The override in force, if any (so that a test helper can restore it).
+    // The override in force for the current engine, if any.
     static std::optional<std::filesystem::path> CurrentOverride();
 };
 

@@ -57,6 +57,9 @@ Engine::~Engine() {
         UnloadScene(*activeScene);
         UnloadScene(*persistentScene);
         routines.Clear();
+        // While this engine is still the current one: state that tidies up after itself finds
+        // its own engine's services, not another's.
+        services.Clear();
         stage = Stage::Idle;
     }
     std::erase(LiveEngines(), this);
@@ -71,6 +74,12 @@ Engine& Engine::Current() {
     Engine* engine = CurrentOrNull();
     ZIMBLY_ASSERT(engine && "no Engine exists: create one (tests: HeadlessPlatform) before using the engine");
     return *engine;
+}
+
+EngineServices& EngineServices::Current() {
+    if (Engine* engine = Engine::CurrentOrNull()) return engine->Services();
+    static EngineServices withoutEngine;
+    return withoutEngine;
 }
 
 double Engine::RealtimeSinceStartup() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineServices.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/ObjectRef.h"
@@ -82,6 +83,8 @@ public:
     SceneRegistry& Scenes() { return sceneRegistry; }
     TemplateRegistry& Templates() { return templateRegistry; }
     PhysicsWorld& Physics() { return physicsWorld; }
+    // The state kept for this engine's run beyond its scenes (EngineServices.h).
+    EngineServices& Services() { return services; }
     Scene& ActiveScene() { return *activeScene; }
     // Holds the objects that survive scene changes.
     Scene& PersistentScene() { return *persistentScene; }
@@ -254,6 +257,7 @@ private:
     int screenWidth = 1280;
     int screenHeight = 720;
     bool quitRequested = false;
+    EngineServices services;
 };
 
 template <typename Call>

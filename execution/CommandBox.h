@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
 #include "engine/Vector3.h"
+#include "execution/ProgramRunState.h"
 
 #include <any>
 #include <cstdint>
@@ -78,16 +79,17 @@ public:
     ObjectRef<GameObject> callerObj;
     ObjectRef<GameObject> objectToDestroy;
 
-    // Shared by every box: the identity (Object::Id) of the box last started or resumed, which
-    // step mode pauses after, and the two counter variables c and d.
-    static std::uint64_t lastActiveCommandBoxId;
-    static int varC;
-    static int varD;
+    // Shared by every box of the game (kept in the engine's ProgramRunState): the identity
+    // (Object::Id) of the box last started or resumed, which step mode pauses after, and the two
+    // counter variables c and d.
+    static constexpr ProgramRunField<std::uint64_t> lastActiveCommandBoxId{&ProgramRunState::lastActiveCommandBoxId};
+    static constexpr ProgramRunField<int> varC{&ProgramRunState::varC};
+    static constexpr ProgramRunField<int> varD{&ProgramRunState::varD};
 
     // Told of every command a box issues, with its value, just before it runs (tools trace runs
     // with it). Unset in the game.
-    using CommandListener = std::function<void(const CommandBox& box, const GameObject& command, int value)>;
-    static CommandListener commandListener;
+    using CommandListener = zimbly::CommandListener;
+    static constexpr ProgramRunListener commandListener{};
 
     // The name of a box kind ("Program", "ForLoop", ...); a top box's arrow is named after it.
     static std::string_view CommandTypeName(CommandType type);

@@ -24,11 +24,6 @@
 
 namespace zimbly {
 
-std::uint64_t CommandBox::lastActiveCommandBoxId = 0;
-int CommandBox::varC = 0;
-int CommandBox::varD = 0;
-CommandBox::CommandListener CommandBox::commandListener;
-
 namespace {
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }

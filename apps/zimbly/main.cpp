@@ -1,6 +1,7 @@
 // zimbly: the game in a desktop window, or one scene drawn into a PNG for tests, documentation and
 // review (`--screenshot`). Argument parsing and wiring only.
 #include "engine/Application.h"
+#include "engine/Assert.h"
 #include "engine/Engine.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/video/VideoBackend.h"
@@ -245,25 +246,27 @@ Result<std::string> OpenCourseLevel(Engine& engine, const Options& options) {
 }
 
 // A data folder of the recording's own, removed again when the recording ends: the tutorial's
-// result is saved as any level's result is, and must never land in a child's save file.
+// result is saved as any level's result is, and must never land in a child's save file. Made
+// before the platform, so that it outlives the engine that saves into it.
 class TemporaryDataFolder {
 public:
     TemporaryDataFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zimbly-tutorial-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            folder = pattern;
-            DataFolder::SetOverride(folder);
-        }
+        if (mkdtemp(pattern.data())) folder = pattern;
     }
     ~TemporaryDataFolder() {
         if (folder.empty()) return;
-        DataFolder::ClearOverride();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
     TemporaryDataFolder(const TemporaryDataFolder&) = delete;
     TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
     bool Made() const { return !folder.empty(); }
+    // Makes it the data folder of the engine's run (the override ends with that engine).
+    void UseFor(Engine& engine) {
+        ZIMBLY_ASSERT(&Engine::Current() == &engine && "make the recording's engine before its data folder is used");
+        DataFolder::SetOverride(folder);
+    }
 
 private:
     std::filesystem::path folder;
@@ -326,6 +329,7 @@ int RecordTutorialMain(Options options) {
     }
     (*platform)->SetAudioBackend(&sound);
     Engine& engine = (*platform)->engine();
+    saves.UseFor(engine);
     PrepareGame(engine);
     Result<std::string> scene = OpenCourseLevel(engine, options);
     if (!scene || *scene != options.recordTutorial) {

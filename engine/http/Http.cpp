@@ -2,6 +2,7 @@
 
 #include "engine/Assert.h"
 #include "engine/Engine.h"
+#include "engine/EngineServices.h"
 #include "engine/http/HttpBackend.h"
 #include "engine/http/HttpExchange.h"
 
@@ -12,20 +13,24 @@ namespace zimbly {
 
 namespace {
 
+// The platform's backend serves the whole process: the platform installs it, whether or not an
+// engine exists yet.
+HttpBackend*& InstalledBackend() {
+    static HttpBackend* backend = nullptr;
+    return backend;
+}
+
+// The exchanges of one engine's run (EngineServices), so that a new engine never hands over, or
+// counts, a request of the one before.
 struct HttpState {
-    HttpBackend* backend = nullptr;
     // Exchanges not yet handed over, in start order. The game side owns them through its
     // requests; an expired entry is a request that was dropped.
     std::vector<std::weak_ptr<HttpExchange>> waiting;
     // The frame of the last hand-over, so that it happens once per frame.
-    const Engine* handOverEngine = nullptr;
     int handOverFrame = -1;
 };
 
-HttpState& State() {
-    static HttpState state;
-    return state;
-}
+HttpState& State() { return EngineServices::Current().Get<HttpState>(); }
 
 // "scheme://host..." with a host of at least one character, for the two schemes the game uses.
 bool IsHttpAddress(std::string_view url) {
@@ -68,14 +73,12 @@ const HttpAnswer& HttpRequest::Answer() const {
 }
 
 void Http::SetBackend(HttpBackend* backend) {
-    HttpState& state = State();
-    state.backend = backend;
-    // A new backend starts afresh: the engine it serves may be a new one at the old one's address.
-    state.handOverEngine = nullptr;
-    state.handOverFrame = -1;
+    InstalledBackend() = backend;
+    // A new backend starts afresh: what it has finished is handed over at the next look.
+    State().handOverFrame = -1;
 }
 
-HttpBackend* Http::Backend() { return State().backend; }
+HttpBackend* Http::Backend() { return InstalledBackend(); }
 
 HttpRequest Http::Post(std::string url, HttpForm form) {
     HttpState& state = State();
@@ -83,17 +86,17 @@ HttpRequest Http::Post(std::string url, HttpForm form) {
     state.waiting.push_back(exchange);
     if (!IsHttpAddress(exchange->Url())) {
         exchange->Finish(HttpAnswer::Failed("\"" + exchange->Url() + "\" is not an http:// or https:// address with a host"));
-    } else if (!state.backend) {
+    } else if (!Backend()) {
         exchange->Finish(HttpAnswer::Failed("this platform has no HTTP backend"));
     } else {
-        state.backend->Start(exchange);
+        Backend()->Start(exchange);
     }
     return HttpRequest(std::move(exchange));
 }
 
 void Http::HandOverFinished() {
     HttpState& state = State();
-    if (state.backend) state.backend->Poll();
+    if (Backend()) Backend()->Poll();
     std::erase_if(state.waiting, [](const std::weak_ptr<HttpExchange>& entry) {
         const std::shared_ptr<HttpExchange> exchange = entry.lock();
         if (!exchange) return true;
@@ -104,12 +107,11 @@ void Http::HandOverFinished() {
 }
 
 void Http::HandOverOncePerFrame() {
-    HttpState& state = State();
     const Engine* engine = Engine::CurrentOrNull();
     if (engine) {
+        HttpState& state = State();
         const int frame = engine->FrameCount();
-        if (engine == state.handOverEngine && frame == state.handOverFrame) return;
-        state.handOverEngine = engine;
+        if (frame == state.handOverFrame) return;
         state.handOverFrame = frame;
     }
     HandOverFinished();

@@ -48,7 +48,9 @@ private:
 class Http {
 public:
     // The platform's backend; nullptr removes it. The caller keeps it alive while installed.
-    // Installing one starts the hand-over afresh (frames are told apart by engine and number).
+    // The backend serves the process; the exchanges in flight belong to the current engine
+    // (EngineServices), so a new engine starts with none. Installing a backend starts the
+    // hand-over afresh.
     static void SetBackend(HttpBackend* backend);
     static HttpBackend* Backend();
 

@@ -1,5 +1,7 @@
 #include "engine/render/PictureFiles.h"
 
+#include "engine/EngineServices.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -9,9 +11,13 @@ namespace zimbly {
 
 namespace {
 
+// Filled for one engine's run (EngineServices): a new engine knows no files until it is told.
+struct PictureFileRegistry {
+    std::map<std::string, std::filesystem::path, std::less<>> files;
+};
+
 std::map<std::string, std::filesystem::path, std::less<>>& Registry() {
-    static std::map<std::string, std::filesystem::path, std::less<>> files;
-    return files;
+    return EngineServices::Current().Get<PictureFileRegistry>().files;
 }
 
 bool IsPng(const std::filesystem::path& file) {

@@ -11,7 +11,8 @@ namespace zimbly {
 // The interface's pictures that come from image files rather than being drawn in code (the
 // tutorial videos' thumbnails): an Image whose `sprite` is no drawn picture (UiPictures.h) but a
 // name registered here shows that file, read by the renderer when it is first drawn. The app
-// fills the registry at start-up; names are compared exactly, as sprite names are.
+// fills the registry at start-up, for its engine (the registry ends with it); names are compared
+// exactly, as sprite names are.
 class PictureFiles {
 public:
     // Registers (or moves) `name` to `file`. Nothing is read here: a file that cannot be read is

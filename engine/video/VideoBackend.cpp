@@ -1,5 +1,7 @@
 #include "engine/video/VideoBackend.h"
 
+#include "engine/EngineServices.h"
+
 #include <utility>
 
 namespace zimbly {
@@ -11,10 +13,12 @@ VideoBackend*& InstalledBackend() {
     return backend;
 }
 
-std::string& StreamingAssetsPath() {
-    static std::string path = "StreamingAssets";
-    return path;
-}
+// Set for one engine's run (EngineServices); the backend above is the platform's, for the process.
+struct StreamingAssetsFolder {
+    std::string path = "StreamingAssets";
+};
+
+std::string& StreamingAssetsPath() { return EngineServices::Current().Get<StreamingAssetsFolder>().path; }
 
 }  // namespace
 

@@ -54,7 +54,8 @@ public:
     static VideoBackend* Install(VideoBackend* backend);
 };
 
-// The folder of files shipped with the application that are read as they are (videos).
+// The folder of files shipped with the application that are read as they are (videos); set for
+// the current engine's run, "StreamingAssets" until then.
 class StreamingAssets {
 public:
     static const std::string& Path();

@@ -23,12 +23,8 @@ HeadlessPlatform::HeadlessPlatform(std::uint32_t randomSeed) : engineInstance(st
 HeadlessPlatform::~HeadlessPlatform() {
     engineInstance.reset();
     Application::SetOpenURLHandler(std::move(previousUrlHandler));
+    // The engine took its data folder override with it; the folder itself is ours to remove.
     if (!temporaryDataFolder.empty()) {
-        if (previousDataFolderOverride) {
-            DataFolder::SetOverride(*previousDataFolderOverride);
-        } else {
-            DataFolder::ClearOverride();
-        }
         std::error_code ignored;
         std::filesystem::remove_all(temporaryDataFolder, ignored);
     }
@@ -74,7 +70,6 @@ std::filesystem::path HeadlessPlatform::UseTemporaryDataFolder() {
         return DataFolder::Path();
     }
     temporaryDataFolder = pattern;
-    previousDataFolderOverride = DataFolder::CurrentOverride();
     DataFolder::SetOverride(temporaryDataFolder);
     return temporaryDataFolder;
 }

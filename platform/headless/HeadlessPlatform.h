@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +55,8 @@ public:
     // Pixels from the bottom-left corner.
     void MoveMouse(Vector2 position);
 
-    // Points the data folder at a new empty temporary folder, removed again with the platform
-    // (which then restores the data folder that was in force before).
+    // Points this engine's data folder at a new empty temporary folder, removed again with the
+    // platform. Call it while this platform's engine is the current one (the newest alive).
     std::filesystem::path UseTemporaryDataFolder();
     // Addresses the game asked to open in a browser.
     const std::vector<std::string>& OpenedURLs() const { return openedUrls; }
@@ -69,7 +68,6 @@ private:
     std::vector<std::string> openedUrls;
     Application::UrlHandler previousUrlHandler;
     std::filesystem::path temporaryDataFolder;
-    std::optional<std::filesystem::path> previousDataFolderOverride;
 };
 
 }  // namespace zimbly

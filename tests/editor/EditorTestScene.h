@@ -20,6 +20,7 @@
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundPlayer.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ class EditorSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Random::InitState(7);
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        RegisterLoaderTemplates(engine());
         RegisterCommandTemplates(engine().Templates());
         engine().Scenes().Register("Level", [this](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();

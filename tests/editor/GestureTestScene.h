@@ -20,6 +20,7 @@
 #include "sound/SoundPlayer.h"
 #include "tests/engine/PointerScript.h"
 #include "world/LevelFileParser.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,8 @@ protected:
     void SetUp() override {
         pointerScript.emplace(platform, GetParam());
         Random::InitState(11);
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
         // A first scene makes the game state, so a test can prepare it before the level opens.
-        engine().Scenes().Register("Boot", [](Scene& scene) { scene.CreateObject("Loader")->AddComponent<Loader>(); });
-        engine().LoadScene("Boot");
-        platform.Step();
-        ASSERT_TRUE(GameManager::instance);
+        ASSERT_TRUE(BootGame(platform));
         OpenLevel();
     }
 

@@ -21,6 +21,7 @@
 #include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 #include "world/MoveRobotScript.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,8 @@ protected:
     };
 
     void SetUp() override {
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
         // A first scene makes the game state, so a test can prepare it before the level opens.
-        engine().Scenes().Register("Boot", [](Scene& scene) { scene.CreateObject("Loader")->AddComponent<Loader>(); });
-        engine().LoadScene("Boot");
-        platform.Step();
-        ASSERT_TRUE(GameManager::instance);
+        ASSERT_TRUE(BootGame(platform));
         CommandBox::commandListener = [this](const CommandBox& box, const GameObject& command, int value) {
             const CommandInfo* row = FindCommandByName(command.name);
             issued.push_back({row ? row->letter : '?', value, box.gameObject().name, engine().FrameCount(),

@@ -6,6 +6,7 @@
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundPlayer.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ namespace {
 class GameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        testing::RegisterLoaderTemplates(engine());
         engine().Scenes().Register("First", [](Scene& scene) { scene.CreateObject("Loader")->AddComponent<Loader>(); });
         engine().Scenes().Register("Second", [](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();

@@ -7,6 +7,7 @@
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundPlayer.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,7 @@ protected:
     void SetUp() override {
         platform.UseTemporaryDataFolder();
         Engine& engine = platform.engine();
-        GameManager::RegisterTemplate(engine.Templates());
-        SoundPlayer::RegisterTemplate(engine.Templates());
+        testing::RegisterLoaderTemplates(engine);
         engine.Scenes().Register("SamplerSplash", [this](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();
             for (auto course : {SamplerChooseCourse::Course::Easy, SamplerChooseCourse::Course::Hard}) {

@@ -12,6 +12,7 @@
 #include "game_state/SamplerDeleteSaveDataDialog.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundPlayer.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,7 @@ protected:
     void SetUp() override {
         Log::SetEcho(false);
         platform.UseTemporaryDataFolder();
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        testing::RegisterLoaderTemplates(engine());
         engine().Scenes().Register("SamplerSplash", [this](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();
             GameObject* canvas = scene.CreateObject("Canvas");

@@ -11,6 +11,7 @@
 #include "game_state/Loader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundPlayer.h"
+#include "tests/support/GameStart.h"
 
 #include <functional>
 #include <memory>
@@ -34,12 +35,7 @@ class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform.UseTemporaryDataFolder();
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
-        engine().Scenes().Register("Start", [](Scene& scene) { scene.CreateObject("Loader")->AddComponent<Loader>(); });
-        engine().LoadScene("Start");
-        platform.Step();
-        ASSERT_TRUE(GameManager::instance);
+        ASSERT_TRUE(BootGame(platform, "Start"));
     }
 
     Engine& engine() { return platform.engine(); }

@@ -27,6 +27,7 @@
 #include "scoring/LevelCompletePopup.h"
 #include "sound/SoundPlayer.h"
 #include "tests/engine/PointerScript.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,7 @@ std::map<std::string, Plan> PlanCourse(const std::array<std::string_view, Sample
     std::map<std::string, Plan> plans;
     HeadlessPlatform platform;
     Engine& engine = platform.engine();
-    GameManager::RegisterTemplate(engine.Templates());
-    SoundPlayer::RegisterTemplate(engine.Templates());
+    testing::RegisterLoaderTemplates(engine);
     RegisterCommandTemplates(engine.Templates());
     int scenes = 0;
     for (std::size_t i = 1; i < course.size(); ++i) {

@@ -30,6 +30,7 @@
 #include "sound/SoundPlayer.h"
 #include "server/Keystile.h"
 #include "world/BasicReset.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,7 @@ protected:
     void SetUp() override {
         Log::SetEcho(false);
         dataFolder = platform.UseTemporaryDataFolder();
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        RegisterLoaderTemplates(engine());
         LevelCompletePopup::RegisterTemplate(engine().Templates());
         RegisterCommandTemplates(engine().Templates());
         engine().Scenes().Register("Choose", [this](Scene& scene) {

@@ -18,6 +18,7 @@
 #include "scoring/SendDataPanel.h"
 #include "sound/SoundPlayer.h"
 #include "server/Keystile.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ protected:
     static constexpr Vector2 panelRest{0, 500};
 
     void SetUp() override {
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        RegisterLoaderTemplates(engine());
         LevelCompletePopup::RegisterTemplate(engine().Templates());
         engine().Scenes().Register("Level", [this](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();

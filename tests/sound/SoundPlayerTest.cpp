@@ -5,6 +5,7 @@
 #include "game_state/GameManager.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "sound/SoundClips.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ namespace {
 class SoundPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::RegisterTemplate(platform.engine().Templates());
-        SoundPlayer::RegisterTemplate(platform.engine().Templates());
+        testing::RegisterLoaderTemplates(platform.engine());
         platform.engine().Scenes().Register("A", [](Scene& s) { s.CreateObject("Loader")->AddComponent<Loader>(); });
         platform.engine().Scenes().Register("B", [](Scene& s) {
             s.CreateObject("Loader")->AddComponent<Loader>();

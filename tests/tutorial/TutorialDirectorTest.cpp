@@ -13,6 +13,7 @@
 #include "scoring/LevelCompletePopup.h"
 #include "sound/SoundPlayer.h"
 #include "world/LevelFileParser.h"
+#include "tests/support/GameStart.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,8 +42,7 @@ protected:
         platform.reset();
         platform = std::make_unique<HeadlessPlatform>();
         platform->UseTemporaryDataFolder();
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
+        RegisterLoaderTemplates(engine());
         engine().Scenes().Register("Splash", [course](Scene& scene) {
             scene.CreateObject("Loader")->AddComponent<Loader>();
             scene.CreateObject("Course")->AddComponent<SamplerChooseCourse>().course = course;

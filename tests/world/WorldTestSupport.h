@@ -14,6 +14,7 @@
 #include "world/LevelFileParser.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/MoveRobotScript.h"
+#include "tests/support/GameStart.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,8 @@ namespace zimbly::testing {
 class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GameManager::RegisterTemplate(engine().Templates());
-        SoundPlayer::RegisterTemplate(engine().Templates());
         // A first scene makes the game state, so a test can set it up before the level opens.
-        engine().Scenes().Register("Boot", [](Scene& scene) { scene.CreateObject("Loader")->AddComponent<Loader>(); });
-        engine().LoadScene("Boot");
-        platform.Step();
-        ASSERT_TRUE(GameManager::instance);
+        ASSERT_TRUE(BootGame(platform));
     }
 
     // Opens a level scene built from `text` and runs its first frame (every Start).

@@ -38,12 +38,12 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "zimbly-journey-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dataFolder = pattern;
-        DataFolder::SetOverride(dataFolder);
 
         DesktopOptions options = DesktopOptions::Offscreen(640, 360);
         auto made = DesktopPlatform::Create(options);
         ASSERT_TRUE(made) << made.error();
         platform = std::move(*made);
+        DataFolder::SetOverride(dataFolder);
         Application::SetContentFolder(kContent.string());
         StreamingAssets::SetPath(kContent.string());
         PictureFiles::RegisterFolder(kContent / "video");
@@ -51,9 +51,8 @@ protected:
         RegisterCommandTemplates(engine().Templates());
     }
     void TearDown() override {
+        // The pictures and the data folder were the engine's and went with it.
         platform.reset();
-        PictureFiles::Clear();
-        DataFolder::ClearOverride();
         if (!dataFolder.empty()) fs::remove_all(dataFolder);
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Result.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "platform/desktop/FontAtlas.h"
 
 #include <filesystem>

@@ -19,6 +19,7 @@
 #include "engine/DataFolder.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/SoundRecorder.h"
+#include "presentation/GamePresentation.h"
 #include "scoring/SoundPlayer.h"
 #include "world/LevelFileParser.h"
 
@@ -490,5 +491,8 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The game's shapes and pictures, before anything is drawn: the window, a screenshot and a
+    // tutorial recording all draw them.
+    zimbly::RegisterGamePresentation();
     return zimbly::Main(args);
 }

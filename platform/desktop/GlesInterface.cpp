@@ -317,7 +317,8 @@ void GlesInterface::DrawPicture(const UiItem& item) {
             return;
         }
         if (reportedPictures.insert(item.name).second) {
-            Log::Warning("Interface: no picture named \"" + item.name + "\"; drawn as a plain panel");
+            Log::Error("Interface: no picture named \"" + item.name + "\"; drawn as a plain panel (register it with "
+                       "RegisterUiPicture, or its file with PictureFiles, at start-up)");
         }
         DrawPanel(item, item.color);
         return;

@@ -17,7 +17,7 @@ void BuildBox(MeshBuilder& b) { b.Box({0, 0.5f, 0}, {1, 1, 1}, 0.04f, kWhite); }
 
 void BuildCylinder(MeshBuilder& b) { b.Cylinder({0, 0, 0}, 0.5f, 1, 18, kWhite, 0.03f); }
 
-// A particle's spark: a small gem shape that glints as it tumbles, radius 1.
+// A particle's spark: a small eight-sided shape that glints as it tumbles, radius 1.
 void BuildSpark(MeshBuilder& b) {
     const Vector3 tips[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int x : {0, 1}) {

@@ -15,7 +15,7 @@ class MeshBuilder;
 class MeshRenderer;
 
 // The renderer's shapes built in code, each under a name that a MeshRenderer gives in
-// `meshName`. One unit is one tile. The engine brings the plain ones:
+// `meshName`, in world units. The engine brings the plain ones:
 //
 //   box cylinder   unit shapes (1 x 1 x 1; diameter 1, height 1) standing on their origin,
 //                  white, to scale and colour

@@ -159,7 +159,7 @@ void RenderList::AddShadows(CameraPass& pass, const std::vector<const MeshRender
         float radius = r->mesh ? 0.0f : BuiltinShadowRadius(r->meshName);
         if (radius <= 0) continue;
         Vector3 p = r->transform().Position();
-        // The highest tile top under the object and not above it: over a hole there is none.
+        // The highest ground top under the object and not above it: over a hole there is none.
         const Top* below = nullptr;
         for (const Top& top : tops) {
             if (std::fabs(p.x - top.centre.x) > top.halfX || std::fabs(p.z - top.centre.z) > top.halfZ) continue;

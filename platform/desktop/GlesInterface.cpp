@@ -325,8 +325,8 @@ void GlesInterface::DrawPicture(const UiItem& item) {
     }
     Color tint = item.color;
     if (FindUiPicture(item.name)->badge) {
-        // A badge: the command's colour as a rounded square, the white symbol on it. On a square
-        // that is lit up (white while its command runs) the symbol turns dark so it still reads.
+        // A badge: the image's colour as a rounded square, the white symbol on it. On a square
+        // that is lit up (white while it is highlighted) the symbol turns dark so it still reads.
         DrawPanel(item, item.color);
         const float light = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
         tint = light > kLightBadge ? Color{kDarkSymbol.r, kDarkSymbol.g, kDarkSymbol.b, item.color.a}

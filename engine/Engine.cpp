@@ -1,11 +1,10 @@
 #include "engine/Engine.h"
 
 #include "engine/Assert.h"
+#include "engine/InterfaceStages.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
 #include "engine/physics/Collider.h"
-#include "engine/ui/HorizontalLayoutGroup.h"
-#include "engine/ui/PointerInputModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,7 +163,12 @@ void Engine::ApplyRequestedSceneChange() {
 void Engine::DispatchPointerEvents() {
     // The scene's input module turns this frame's mouse and touches into the interface's events;
     // a scene without one (a loading screen, a test of something else) has none.
-    if (PointerInputModule* module = PointerInputModule::Current(*this)) module->Process();
+    for (BaseInputModule* module : inputModules) {
+        if (module->IsActiveAndEnabled() && !module->IsDestroyed()) {
+            module->Process();
+            return;
+        }
+    }
 }
 
 bool Engine::CanRun(const Component& c) {
@@ -245,10 +249,26 @@ void Engine::LateUpdateComponents() {
 
 void Engine::LayoutUserInterface() {
     // Rows only move their children (they never resize anything), so nested rows need no order.
-    for (HorizontalLayoutGroup* row : layoutRows) {
+    for (LayoutGroup* row : layoutGroups) {
         if (row->IsActiveAndEnabled()) row->SetLayoutHorizontal();
     }
 }
+
+namespace {
+
+template <typename T>
+void Enrol(std::vector<T*>& list, T& part) {
+    if (std::find(list.begin(), list.end(), &part) == list.end()) list.push_back(&part);
+}
+
+}  // namespace
+
+void Engine::RegisterLayoutGroup(LayoutGroup& group) { Enrol(layoutGroups, group); }
+void Engine::UnregisterLayoutGroup(LayoutGroup& group) { std::erase(layoutGroups, &group); }
+void Engine::RegisterInputModule(BaseInputModule& module) { Enrol(inputModules, module); }
+void Engine::UnregisterInputModule(BaseInputModule& module) { std::erase(inputModules, &module); }
+void Engine::RegisterCanvas(Canvas& canvas) { Enrol(canvases, canvas); }
+void Engine::UnregisterCanvas(Canvas& canvas) { std::erase(canvases, &canvas); }
 
 void Engine::Draw() {
     if (renderer) renderer->Draw(*this);

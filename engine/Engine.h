@@ -20,9 +20,9 @@
 namespace zimbly {
 
 class AudioBackend;
+class BaseInputModule;
 class Canvas;
-class HorizontalLayoutGroup;
-class PointerInputModule;
+class LayoutGroup;
 class Renderer;
 
 // The engine: owns the active scene and the persistent one, runs the frame, and holds what the
@@ -151,6 +151,18 @@ public:
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }
 
+    // The interface enrols its parts here while they live (from Awake to OnDestroy), so that the
+    // frame's stages and the pointer's ray cast never search all components: the layout groups
+    // of the UI layout stage, the input modules of the pointer events stage (engine/InterfaceStages.h)
+    // and the canvases. Enrolling twice, or leaving without having enrolled, changes nothing.
+    void RegisterLayoutGroup(LayoutGroup& group);
+    void UnregisterLayoutGroup(LayoutGroup& group);
+    void RegisterInputModule(BaseInputModule& module);
+    void UnregisterInputModule(BaseInputModule& module);
+    void RegisterCanvas(Canvas& canvas);
+    void UnregisterCanvas(Canvas& canvas);
+    // The input modules enrolled, in the order they enrolled.
+    const std::vector<BaseInputModule*>& InputModules() const { return inputModules; }
     // Every canvas that has woken and not been destroyed, active or not, in the order they woke.
     const std::vector<Canvas*>& Canvases() const { return canvases; }
 
@@ -227,13 +239,9 @@ private:
     // Every live component, in creation order (the update order).
     std::vector<Component*> components;
     std::vector<Component*> snapshot;
-    // The interface's layout rows, enrolled while they live (engine/ui/HorizontalLayoutGroup).
-    friend class HorizontalLayoutGroup;
-    std::vector<HorizontalLayoutGroup*> layoutRows;
-    // The same for the pointer input modules, in the order they woke, and for the canvases.
-    friend class PointerInputModule;
-    std::vector<PointerInputModule*> pointerInputModules;
-    friend class Canvas;
+    // The interface's parts enrolled while they live (RegisterLayoutGroup and the others).
+    std::vector<LayoutGroup*> layoutGroups;
+    std::vector<BaseInputModule*> inputModules;
     std::vector<Canvas*> canvases;
     std::vector<ObjectRef<GameObject>> pendingObjectDestroys;
     std::vector<ObjectRef<Component>> pendingComponentDestroys;

@@ -14,7 +14,7 @@ class Scene;
 // returns the root.
 using TemplateFactory = std::function<GameObject*(Scene& scene, GameObject* parent)>;
 
-// Named object templates ("Commands/Forward Command", the popups, the effects) that
+// Named object templates ("Folder/Name": the popups, the effects) that
 // Engine::Instantiate builds. The game registers them once at start-up; tests register their own.
 class TemplateRegistry {
 public:

@@ -5,7 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/PointerRaycaster.h"
 #include "execution/ExecutionHelpers.h"

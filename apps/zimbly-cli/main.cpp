@@ -1,5 +1,6 @@
 #include "apps/zimbly-cli/CliCommand.h"
 #include "engine/Log.h"
+#include "presentation/GamePresentation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     }
     // Diagnostics would mix with the command's output; the commands report errors themselves.
     zimbly::Log::SetEcho(std::getenv("ZIMBLY_LOG") != nullptr);
+    // The commands draw nothing today, but a level they run is built as the game builds it.
+    zimbly::RegisterGamePresentation();
     for (const CliCommand* c : AllCommands()) {
         if (args[0] == c->name) {
             return c->run(std::vector<std::string>(args.begin() + 1, args.end()));

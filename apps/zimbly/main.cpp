@@ -22,6 +22,7 @@
 #include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
 #include "tutorial/TutorialRecording.h"
+#include "presentation/GamePresentation.h"
 #include "world/LevelFileParser.h"
 
 #include <chrono>
@@ -449,5 +450,8 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The game's shapes and pictures, before anything is drawn: the window, a screenshot and a
+    // tutorial recording all draw them.
+    zimbly::RegisterGamePresentation();
     return zimbly::Main(args);
 }

@@ -13,6 +13,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/FfmpegEncoder.h"
 #include "platform/desktop/SoundRecorder.h"
+#include "presentation/GamePresentation.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
 #include "world/LevelFileParser.h"
@@ -46,6 +47,7 @@ std::shared_ptr<LevelProgress> BusiestLevel(const fs::path& levels) {
 }
 
 void BM_RecordLevelRun(benchmark::State& state) {
+    RegisterGamePresentation();
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         state.SkipWithError("no display (run under scripts/with-xvfb)");
         return;

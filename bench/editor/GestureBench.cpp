@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/PointerRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "game_state/GameManager.h"

@@ -8,6 +8,7 @@
 #include "engine/render/RenderList.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "presentation/GamePresentation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,7 @@ void BuildLargeBoard(Scene& scene) {
 }
 
 void BM_RenderListOfALargeBoard(benchmark::State& state) {
+    RegisterGamePresentation();
     HeadlessPlatform platform;
     Engine& engine = platform.engine();
     engine.LoadScene(engine.Scenes().Register("Board", BuildLargeBoard));
@@ -68,6 +70,7 @@ void BM_RenderListOfALargeBoard(benchmark::State& state) {
 BENCHMARK(BM_RenderListOfALargeBoard)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderFrameOfALargeBoardAt1280x720(benchmark::State& state) {
+    RegisterGamePresentation();
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
         return;

@@ -15,7 +15,7 @@ class Rigidbody;
 // OnTriggerEnter/Stay/Exit) when at least one of the two is on a body.
 //
 // Collision layers keep some pairs apart: two colliders meet only when each one's
-// `collidesWith` holds the other's `layer` bit (a crates-only floor is on a layer the robot does
+// `collidesWith` holds the other's `layer` bit (a crates-only floor is on a layer a character does
 // not collide with).
 class Collider : public Component {
 public:

@@ -69,7 +69,7 @@ int ContactAxis(const Bounds& before, const Bounds& now, const Bounds& other, co
         }
     }
     if (body.IsPositionFrozen(axis)) {
-        // A body held on that axis (the robot, which walks by script) gets out along another.
+        // A body held on that axis (a character that walks by script) gets out along another.
         int free = -1;
         float best = 0;
         for (int a = 0; a < 3; ++a) {

@@ -57,7 +57,7 @@ struct RaycastHit {
 //
 // Static solid colliders (tiles, walls) are taken to stay where they are: their boxes are read
 // when the set of colliders changes, not every step. To move one, disable and enable it again,
-// or give its object a kinematic Rigidbody. Triggers may move freely (a picked-up coin does).
+// or give its object a kinematic Rigidbody. Triggers may move freely (a pickup being carried off does).
 class PhysicsWorld {
 public:
     Vector3 gravity{0, -9.81f, 0};

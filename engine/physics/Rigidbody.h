@@ -30,7 +30,7 @@ constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag
 
 // A body the physics layer moves: gravity, its velocity, and the pushes of what it collides with.
 // Its shape is the non-trigger colliders on its own object. Scripts may also set its transform
-// directly (the robot walks that way); such a move counts as a push against what it runs into,
+// directly (a character walking from tile to tile); such a move counts as a push against what it runs into,
 // never as the body's own velocity.
 class Rigidbody : public Component {
 public:

@@ -8,8 +8,8 @@
 
 namespace zimbly {
 
-// An animation controller driven by named integer parameters: the robot sets "Status" and the
-// renderer poses its model by it (engine/render/CatModel.h).
+// An animation controller driven by named integer parameters: game code sets them and a shape's
+// draw hook poses its model by them (engine/render/BuiltinMeshes.h).
 class Animator : public Component {
 public:
     void SetInteger(std::string_view name, int value);

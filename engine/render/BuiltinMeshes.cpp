@@ -1,10 +1,11 @@
 #include "engine/render/BuiltinMeshes.h"
 
+#include "engine/Assert.h"
 #include "engine/Mathf.h"
 #include "engine/render/MeshBuilder.h"
 
 #include <map>
-#include <string>
+#include <optional>
 
 namespace zimbly {
 
@@ -12,126 +13,11 @@ namespace {
 
 constexpr Color kWhite = Color::White();
 
-Color Rgb(int r, int g, int b) { return Color::FromBytes(r, g, b); }
-
-// Tiles darken towards their bottom: the gaps between neighbouring tiles read as shaded creases
-// and the board stands out from the background, without any shadow pass.
-float TileOcclusion(Vector3 p) { return 1.0f + std::fmax(p.y, -0.6f) * 0.9f; }
-
-void BuildTile(MeshBuilder& b) {
-    b.SetOcclusion(TileOcclusion);
-    b.Box({0, -0.5f, 0}, {0.96f, 1.0f, 0.96f}, 0.07f, kWhite);
-    b.SetOcclusion({});
-}
-
-void BuildFlag(MeshBuilder& b, Vector3 base) {
-    b.Cylinder(base, 0.025f, 0.9f, 8, Rgb(245, 245, 245));
-    b.Sphere(base + Vector3(0, 0.92f, 0), {0.045f, 0.045f, 0.045f}, 5, 8, Rgb(255, 205, 60));
-    // A pennant in two halves so that it reads from both sides and catches the light as it bends.
-    Color red = Rgb(240, 70, 80);
-    Vector3 top = base + Vector3(0, 0.86f, 0);
-    Vector3 bottom = base + Vector3(0, 0.56f, 0);
-    Vector3 mid = base + Vector3(0.2f, 0.72f, 0.06f);
-    Vector3 tip = base + Vector3(0.38f, 0.7f, 0);
-    b.Triangle(top, mid, bottom, {0, 0, -1}, red);
-    b.Triangle(top, bottom, mid, {0, 0, 1}, red);
-    b.Triangle(top, tip, mid, {0, 0.3f, -1}, Rgb(225, 55, 70));
-    b.Triangle(top, mid, tip, {0, 0.3f, 1}, Rgb(225, 55, 70));
-    b.Triangle(mid, tip, bottom, {0, -0.3f, -1}, Rgb(210, 50, 65));
-    b.Triangle(mid, bottom, tip, {0, -0.3f, 1}, Rgb(210, 50, 65));
-}
-
-void BuildFinish(MeshBuilder& b) {
-    BuildTile(b);
-    // A four-by-four chequer laid just above the tile's top face.
-    const int cells = 4;
-    const float half = 0.41f, step = 2 * half / cells, y = 0.004f;
-    for (int r = 0; r < cells; ++r) {
-        for (int c = 0; c < cells; ++c) {
-            float x0 = -half + c * step, z0 = -half + r * step;
-            Color colour = (r + c) % 2 == 0 ? Rgb(250, 250, 250) : Rgb(60, 64, 80);
-            b.Quad({x0, y, z0}, {x0 + step, y, z0}, {x0 + step, y, z0 + step}, {x0, y, z0 + step}, Vector3::up(), colour);
-        }
-    }
-    BuildFlag(b, {-0.36f, 0, 0.36f});
-}
-
-void BuildTeleporter(MeshBuilder& b) {
-    BuildTile(b);
-    b.Cylinder({0, 0, 0}, 0.38f, 0.05f, 20, Rgb(235, 240, 255), 0.02f);
-    b.Cylinder({0, 0.05f, 0}, 0.26f, 0.02f, 20, Rgb(200, 215, 255));
-}
-
-void BuildWall(MeshBuilder& b) {
-    // Two courses of slightly different stone, the upper one set back a little, read as a wall
-    // at a glance and stay cheap to draw.
-    b.Box({0, 0.25f, 0}, {0.92f, 0.5f, 0.92f}, 0.05f, Rgb(196, 112, 88), Rgb(214, 132, 106));
-    b.Box({0, 0.75f, 0}, {0.88f, 0.5f, 0.88f}, 0.06f, Rgb(184, 100, 80), Rgb(226, 150, 124));
-}
-
-void BuildCrate(MeshBuilder& b) {
-    const float s = 0.8f, bar = 0.1f, h = s / 2;
-    Color wood = Rgb(226, 172, 104), frame = Rgb(160, 102, 56);
-    b.Box({0, h, 0}, {s - 0.04f, s - 0.04f, s - 0.04f}, 0.02f, wood, Rgb(236, 188, 122));
-    // Twelve frame bars along the edges, standing slightly proud of the boards.
-    // Across they stand 0.01 proud of the boards; up and down they end flush with the crate, so
-    // that none sinks into the tile it stands on.
-    float e = h - bar / 2 + 0.01f, ey = h - bar / 2;
-    for (float a : {-1.0f, 1.0f}) {
-        for (float c : {-1.0f, 1.0f}) {
-            b.Box({a * e, h, c * e}, {bar, s, bar}, 0.015f, frame);
-            b.Box({0, h + a * ey, c * e}, {s - 2 * bar + 0.02f, bar, bar}, 0.015f, frame);
-            b.Box({a * e, h + c * ey, 0}, {bar, bar, s - 2 * bar + 0.02f}, 0.015f, frame);
-        }
-    }
-}
-
-void BuildCoin(MeshBuilder& b) {
-    // Built lying on the xz plane, then stood up facing South (towards the usual viewpoints).
-    b.Place({0, 0.4f, 0}, Quaternion::Euler(90, 0, 0));
-    b.Cylinder({0, -0.03f, 0}, 0.2f, 0.06f, 18, Rgb(240, 180, 40), 0.015f);
-    b.Cylinder({0, 0.025f, 0}, 0.13f, 0.012f, 18, Rgb(255, 222, 90));
-    b.Cylinder({0, -0.037f, 0}, 0.13f, 0.012f, 18, Rgb(255, 222, 90));
-    b.Place({}, {});
-}
-
-void BuildDiamond(MeshBuilder& b) {
-    const int sides = 8;
-    const Vector3 centre{0, 0.45f, 0};
-    Color light = Rgb(150, 235, 255), mid = Rgb(80, 200, 245), deep = Rgb(40, 150, 225);
-    Vector3 tableCentre = centre + Vector3(0, 0.1f, 0);
-    Vector3 apex = centre + Vector3(0, -0.22f, 0);
-    for (int s = 0; s < sides; ++s) {
-        float a0 = 2 * Mathf::PI * s / sides, a1 = 2 * Mathf::PI * (s + 1) / sides;
-        Vector3 g0 = centre + Vector3(std::sin(a0), 0, std::cos(a0)) * 0.2f;
-        Vector3 g1 = centre + Vector3(std::sin(a1), 0, std::cos(a1)) * 0.2f;
-        Vector3 t0 = tableCentre + Vector3(std::sin(a0), 0, std::cos(a0)) * 0.11f;
-        Vector3 t1 = tableCentre + Vector3(std::sin(a1), 0, std::cos(a1)) * 0.11f;
-        Vector3 out = Vector3(std::sin((a0 + a1) / 2), 0, std::cos((a0 + a1) / 2));
-        // Alternating facet colours make the gem sparkle as it turns.
-        b.Quad(g0, g1, t1, t0, (out + Vector3(0, 0.9f, 0)).Normalized(), s % 2 ? light : mid);
-        b.Triangle(tableCentre, t0, t1, Vector3::up(), Rgb(200, 248, 255));
-        b.Triangle(g0, g1, apex, (out + Vector3(0, -0.9f, 0)).Normalized(), s % 2 ? mid : deep);
-    }
-}
-
-void BuildTree(MeshBuilder& b) {
-    b.Cylinder({0, 0, 0}, 0.09f, 0.5f, 8, Rgb(140, 92, 50));
-    b.Cone({0, 0.35f, 0}, 0.45f, 0.6f, 9, Rgb(70, 160, 75));
-    b.Cone({0, 0.7f, 0}, 0.34f, 0.55f, 9, Rgb(90, 180, 85));
-}
-
-void BuildRock(MeshBuilder& b) { b.Rock({0, 0.18f, 0}, {0.36f, 0.26f, 0.3f}, Rgb(160, 160, 168), 7); }
-
-void BuildWater(MeshBuilder& b) {
-    b.Box({0, 0.05f, 0}, {1, 0.1f, 1}, 0.02f, Rgb(60, 130, 210), Rgb(110, 180, 235));
-}
-
 void BuildBox(MeshBuilder& b) { b.Box({0, 0.5f, 0}, {1, 1, 1}, 0.04f, kWhite); }
 
 void BuildCylinder(MeshBuilder& b) { b.Cylinder({0, 0, 0}, 0.5f, 1, 18, kWhite, 0.03f); }
 
-// A particle's spark: a small gem shape that glints as it tumbles, radius 1.
+// A particle's spark: a small eight-sided shape that glints as it tumbles, radius 1.
 void BuildSpark(MeshBuilder& b) {
     const Vector3 tips[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int x : {0, 1}) {
@@ -144,53 +30,52 @@ void BuildSpark(MeshBuilder& b) {
     }
 }
 
-struct Builtin {
-    void (*build)(MeshBuilder&);
-    float shadowRadius;
+struct Entry {
+    BuiltinShape shape;
+    // Built on first use and kept for the process: every renderer draws the same few shapes.
+    std::optional<Mesh> mesh;
 };
 
-const std::map<std::string, Builtin, std::less<>>& Table() {
-    static const std::map<std::string, Builtin, std::less<>> table = {
-        {"tile", {BuildTile, 0}},
-        {"finish", {BuildFinish, 0}},
-        {"flag", {[](MeshBuilder& b) { BuildFlag(b, {}); }, 0.12f}},
-        {"teleporter", {BuildTeleporter, 0}},
-        {"wall", {BuildWall, 0.62f}},
-        {"crate", {BuildCrate, 0.58f}},
-        {"coin", {BuildCoin, 0.2f}},
-        {"diamond", {BuildDiamond, 0.2f}},
-        {"tree", {BuildTree, 0.45f}},
-        {"rock", {BuildRock, 0.4f}},
-        {"water", {BuildWater, 0}},
-        {"box", {BuildBox, 0}},
-        {"cylinder", {BuildCylinder, 0}},
-        {"spark", {BuildSpark, 0}},
-    };
-    return table;
-}
-
-// Built on first use and kept for the process: every renderer draws the same few shapes.
-const std::map<std::string, Mesh, std::less<>>& Meshes() {
-    static const std::map<std::string, Mesh, std::less<>> meshes = [] {
-        std::map<std::string, Mesh, std::less<>> built;
-        for (const auto& [name, entry] : Table()) {
-            Mesh mesh;
-            mesh.name = name;
-            MeshBuilder builder(mesh);
-            entry.build(builder);
-            built.emplace(name, std::move(mesh));
-        }
-        return built;
+// The shapes by name; map nodes never move, so the meshes handed out stay where they are.
+std::map<std::string, Entry, std::less<>>& Registry() {
+    static std::map<std::string, Entry, std::less<>> registry = [] {
+        std::map<std::string, Entry, std::less<>> plain;
+        plain["box"].shape.build = BuildBox;
+        plain["cylinder"].shape.build = BuildCylinder;
+        plain["spark"].shape.build = BuildSpark;
+        return plain;
     }();
-    return meshes;
+    return registry;
 }
 
 }  // namespace
 
+void RegisterBuiltinMesh(std::string name, BuiltinShape shape) {
+    ZIMBLY_ASSERT((shape.build || shape.draw) && "give the shape a mesh to build or a hook that draws it");
+    auto [entry, added] = Registry().try_emplace(std::move(name));
+    ZIMBLY_ASSERT(added && "a shape's name is registered once, at start-up: register each program's shapes in one call");
+    entry->second.shape = std::move(shape);
+}
+
+const BuiltinShape* FindBuiltinShape(std::string_view name) {
+    auto& registry = Registry();
+    auto it = registry.find(name);
+    return it == registry.end() ? nullptr : &it->second.shape;
+}
+
 const Mesh* FindBuiltinMesh(std::string_view name) {
-    const auto& meshes = Meshes();
-    auto it = meshes.find(name);
-    return it == meshes.end() ? nullptr : &it->second;
+    auto& registry = Registry();
+    auto it = registry.find(name);
+    if (it == registry.end() || !it->second.shape.build) return nullptr;
+    Entry& entry = it->second;
+    if (!entry.mesh) {
+        Mesh mesh;
+        mesh.name = it->first;
+        MeshBuilder builder(mesh);
+        entry.shape.build(builder);
+        entry.mesh = std::move(mesh);
+    }
+    return &*entry.mesh;
 }
 
 std::shared_ptr<Mesh> CopyBuiltinMesh(std::string_view name) {
@@ -198,21 +83,15 @@ std::shared_ptr<Mesh> CopyBuiltinMesh(std::string_view name) {
     return mesh ? std::make_shared<Mesh>(*mesh) : nullptr;
 }
 
-const std::vector<std::string_view>& BuiltinMeshNames() {
-    static const std::vector<std::string_view> names = [] {
-        std::vector<std::string_view> all;
-        for (const auto& [name, entry] : Table()) all.push_back(name);
-        all.push_back("cat");
-        return all;
-    }();
+std::vector<std::string_view> BuiltinMeshNames() {
+    std::vector<std::string_view> names;
+    for (const auto& [name, entry] : Registry()) names.push_back(name);
     return names;
 }
 
 float BuiltinShadowRadius(std::string_view name) {
-    if (name == "cat") return 0.42f;
-    const auto& table = Table();
-    auto it = table.find(name);
-    return it == table.end() ? 0 : it->second.shadowRadius;
+    const BuiltinShape* shape = FindBuiltinShape(name);
+    return shape ? shape->shadowRadius : 0;
 }
 
 const Mesh& BlobShadowMesh() {
@@ -238,30 +117,6 @@ const Mesh& BlobShadowMesh() {
             m.triangles.insert(m.triangles.end(), {0, ring(1, s + 1), ring(1, s)});
             m.triangles.insert(m.triangles.end(), {ring(1, s), ring(1, s + 1), ring(2, s + 1)});
             m.triangles.insert(m.triangles.end(), {ring(1, s), ring(2, s + 1), ring(2, s)});
-        }
-        for (std::size_t i = 0; i < m.vertices.size(); ++i) m.normals.push_back(Vector3::up());
-        return m;
-    }();
-    return mesh;
-}
-
-const Mesh& TeleporterGlowMesh() {
-    static const Mesh mesh = [] {
-        Mesh m;
-        m.name = "teleporter glow";
-        const int segments = 24;
-        const float inner = 0.28f, outer = 0.44f;
-        for (int s = 0; s < segments; ++s) {
-            float a = 2 * Mathf::PI * s / segments;
-            Vector3 dir{std::sin(a), 0, std::cos(a)};
-            m.vertices.push_back(dir * inner + Vector3(0, 0.06f, 0));
-            m.colors.push_back({0.55f, 0.85f, 1.0f, 0.9f});
-            m.vertices.push_back(dir * outer + Vector3(0, 0.06f, 0));
-            m.colors.push_back({0.55f, 0.85f, 1.0f, 0.0f});
-        }
-        for (int s = 0; s < segments; ++s) {
-            auto i0 = static_cast<std::uint32_t>(2 * s), i1 = static_cast<std::uint32_t>(2 * ((s + 1) % segments));
-            m.triangles.insert(m.triangles.end(), {i0, i1, i0 + 1, i1, i1 + 1, i0 + 1});
         }
         for (std::size_t i = 0; i < m.vertices.size(); ++i) m.normals.push_back(Vector3::up());
         return m;

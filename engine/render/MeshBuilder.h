@@ -31,7 +31,7 @@ public:
     void Box(Vector3 centre, Vector3 size, float bevel, Color colour, Color top);
     void Box(Vector3 centre, Vector3 size, float bevel, Color colour) { Box(centre, size, bevel, colour, colour); }
     // An upright cylinder (axis y) from `bottom` up by `height`; smooth sides, flat caps. With
-    // `bevel` the top rim is cut like a coin's edge.
+    // `bevel` the top rim is rounded off.
     void Cylinder(Vector3 bottom, float radius, float height, int segments, Color colour, float bevel = 0);
     // An upright cone from its base centre.
     void Cone(Vector3 base, float radius, float height, int segments, Color colour);

@@ -16,7 +16,7 @@ enum class Shading {
 };
 
 // Draws a mesh at its object's transform. The mesh is either one of the renderer's built-in shapes,
-// named by `meshName` (the list and each shape's origin: engine/render/BuiltinMeshes.h), or a mesh
+// named by `meshName` (registered by name: engine/render/BuiltinMeshes.h), or a mesh
 // built at run time (`mesh`), which wins when set. The object's layer decides which cameras draw it.
 class MeshRenderer : public Component {
 public:

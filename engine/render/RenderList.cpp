@@ -1,11 +1,10 @@
 #include "engine/render/RenderList.h"
 
+#include "engine/Assert.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Mathf.h"
-#include "engine/render/Animator.h"
 #include "engine/render/BuiltinMeshes.h"
-#include "engine/render/CatModel.h"
 #include "engine/effects/ParticleSystem.h"
 
 #include <algorithm>
@@ -20,25 +19,12 @@ std::string_view ShapeName(const MeshRenderer& renderer) {
     return renderer.mesh ? std::string_view(renderer.mesh->name) : std::string_view(renderer.meshName);
 }
 
-bool IsTileShape(std::string_view name) { return name == "tile" || name == "finish" || name == "teleporter"; }
-
-// Neighbouring coins and gems should not turn in lockstep: their phase comes from their place.
-float PhaseOf(Vector3 p) { return std::fmod(std::fabs(p.x * 1.7f + p.z * 2.3f), 6.2831853f); }
+bool IsGround(std::string_view name) {
+    const BuiltinShape* shape = FindBuiltinShape(name);
+    return shape && shape->ground;
+}
 
 Matrix4 ModelMatrix(const Transform& t) { return Matrix4::TRS(t.Position(), t.Rotation(), t.LossyScale()); }
-
-const Animator* AnimatorOf(const GameObject& object) {
-    if (const Animator* a = object.GetComponentInParent<Animator>()) return a;
-    return object.GetComponentInChildren<Animator>();
-}
-
-// Whether a point stands on one of the finish tiles' tops.
-bool OnFinish(Vector3 p, const std::vector<Vector3>& finishTops) {
-    for (Vector3 top : finishTops) {
-        if (std::fabs(p.x - top.x) < 0.45f && std::fabs(p.z - top.z) < 0.45f && std::fabs(p.y - top.y) < 0.1f) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -86,11 +72,7 @@ void RenderList::Build(Engine& engine, int width, int height) {
             if (layer < 0 || layer > 31 || !(camera->cullingMask & (1u << layer))) continue;
             drawn.push_back(r);
         }
-        finishTops.clear();
-        for (const MeshRenderer* r : drawn) {
-            if (ShapeName(*r) == "finish") finishTops.push_back(r->transform().Position());
-        }
-        for (const MeshRenderer* r : drawn) AddRenderer(*r, time, pass);
+        for (const MeshRenderer* r : drawn) AddRenderer(*r, time, drawn, pass);
         // Opaque items in mesh order: the same shape drawn in a run costs a renderer less.
         std::stable_sort(pass.opaque.begin(), pass.opaque.end(),
                          [](const DrawItem& a, const DrawItem& b) { return std::less<const Mesh*>()(a.mesh, b.mesh); });
@@ -108,7 +90,8 @@ void RenderList::Build(Engine& engine, int width, int height) {
     }
 }
 
-void RenderList::AddRenderer(const MeshRenderer& renderer, float time, CameraPass& pass) {
+void RenderList::AddRenderer(const MeshRenderer& renderer, float time, const std::vector<const MeshRenderer*>& drawn,
+                             CameraPass& pass) {
     DrawItem item;
     item.model = ModelMatrix(renderer.transform());
     item.color = renderer.color;
@@ -116,56 +99,31 @@ void RenderList::AddRenderer(const MeshRenderer& renderer, float time, CameraPas
     item.transparent = renderer.transparent;
     auto add = [&](DrawItem i) { (i.transparent ? pass.transparent : pass.opaque).push_back(std::move(i)); };
 
-    std::string_view shape = ShapeName(renderer);
+    std::string_view name = ShapeName(renderer);
+    const BuiltinShape* shape = FindBuiltinShape(name);
     if (renderer.mesh) {
         item.mesh = renderer.mesh.get();
         item.owner = renderer.mesh;
-    } else if (shape == "cat") {
-        const Animator* animator = AnimatorOf(renderer.gameObject());
-        int status = animator ? animator->GetInteger("Status") : CatModel::standing;
-        float seconds = animator ? animator->StateTime() : time;
-        // The cat looks happy when it stands on the finish.
-        if (status == CatModel::standing && OnFinish(renderer.transform().Position(), finishTops)) status = CatModel::happy;
-        for (const CatModel::Part& part : CatModel::Pose(status, seconds)) {
-            DrawItem p = item;
-            p.mesh = part.mesh;
-            p.model = item.model * part.local;
-            if (!part.tinted) p.color = {1, 1, 1, item.color.a};
-            add(std::move(p));
+    } else if (!shape) {
+        if (reportedNames.insert(std::string(name)).second) {
+            Log::Error("Renderer: object \"" + renderer.gameObject().name + "\" names the unknown mesh \"" + std::string(name) +
+                       "\"; it is not drawn (register the shape by that name with RegisterBuiltinMesh at start-up, before the "
+                       "first frame)");
         }
         return;
     } else {
-        item.mesh = FindBuiltinMesh(shape);
-        if (!item.mesh) {
-            if (reportedNames.insert(std::string(shape)).second) {
-                Log::Warning("Renderer: object \"" + renderer.gameObject().name + "\" names the unknown mesh \"" +
-                             std::string(shape) + "\"; it is not drawn");
-            }
-            return;
-        }
+        // Null for a shape its hook draws from parts.
+        item.mesh = FindBuiltinMesh(name);
     }
-
-    // The presentation of pickups and pads: motion that only the eye sees, never the physics.
-    Vector3 origin = renderer.transform().Position();
-    float phase = PhaseOf(origin);
-    if (shape == "coin") {
-        item.model = item.model * Matrix4::TRS({}, Quaternion::Euler(0, time * 120 + phase * 57.3f, 0), Vector3::one());
-        item.emission = 0.08f;
-    } else if (shape == "diamond") {
-        float bob = 0.04f * std::sin(time * 2.0f + phase);
-        item.model = item.model * Matrix4::TRS({0, bob, 0}, Quaternion::Euler(0, time * 60 + phase * 57.3f, 0), Vector3::one());
-        item.emission = 0.1f + 0.25f * std::pow(std::max(0.0f, std::sin(time * 2.5f + phase)), 8.0f);
+    if (!shape || !shape->draw) {
+        add(std::move(item));
+        return;
     }
-    add(item);
-
-    if (shape == "teleporter") {
-        DrawItem glow;
-        glow.mesh = &TeleporterGlowMesh();
-        glow.model = item.model;
-        glow.shading = Shading::UnlitVertexColour;
-        glow.transparent = true;
-        glow.color = {1, 1, 1, 0.55f + 0.45f * std::sin(time * 3.0f + phase)};
-        pass.transparent.push_back(glow);
+    hookItems.clear();
+    shape->draw(ShapeDrawContext{renderer, std::move(item), time, drawn}, hookItems);
+    for (DrawItem& drawnItem : hookItems) {
+        ZIMBLY_ASSERT(drawnItem.mesh && "a shape's draw hook gives every item it draws a mesh");
+        add(std::move(drawnItem));
     }
 }
 
@@ -193,7 +151,7 @@ void RenderList::AddShadows(CameraPass& pass, const std::vector<const MeshRender
     };
     std::vector<Top> tops;
     for (const MeshRenderer* r : drawn) {
-        if (!IsTileShape(ShapeName(*r))) continue;
+        if (!IsGround(ShapeName(*r))) continue;
         Vector3 scale = r->transform().LossyScale();
         tops.push_back({r->transform().Position(), 0.5f * std::fabs(scale.x), 0.5f * std::fabs(scale.z)});
     }
@@ -201,7 +159,7 @@ void RenderList::AddShadows(CameraPass& pass, const std::vector<const MeshRender
         float radius = r->mesh ? 0.0f : BuiltinShadowRadius(r->meshName);
         if (radius <= 0) continue;
         Vector3 p = r->transform().Position();
-        // The highest tile top under the object and not above it: over a hole there is none.
+        // The highest ground top under the object and not above it: over a hole there is none.
         const Top* below = nullptr;
         for (const Top& top : tops) {
             if (std::fabs(p.x - top.centre.x) > top.halfX || std::fabs(p.z - top.centre.z) > top.halfZ) continue;

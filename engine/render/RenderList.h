@@ -25,7 +25,7 @@ struct DrawItem {
     Color color = Color::White();
     Shading shading = Shading::Lit;
     bool transparent = false;
-    // Extra light of its own, 0 to 1 (a teleporter's glow, a gem's sparkle).
+    // Extra light of its own, 0 to 1 (a glow, a sparkle).
     float emission = 0;
     // Distance from the camera along its view, for ordering blended items far to near.
     float viewDepth = 0;
@@ -45,9 +45,10 @@ struct CameraPass {
 
 // The frame as the renderer sees it, gathered from the scene graph without touching any graphics
 // API: the active cameras in increasing depth (creation order among equals), and for each the
-// visible mesh renderers of the layers in its culling mask, with the built-in shapes' presentation
-// added (the cat's pose, spinning coins, glowing teleporters, soft shadows on the tile below) and
-// the particles of every ParticleSystem (engine/effects/) as small tumbling sparks.
+// visible mesh renderers of the layers in its culling mask, each drawn as its shape's draw hook
+// has it (engine/render/BuiltinMeshes.h: parts, motion, glow), soft shadows on the ground below
+// the shapes that cast them, and the particles of every ParticleSystem (engine/effects/) as small
+// tumbling sparks.
 // The same list serves every backend, and tests read it directly.
 class RenderList {
 public:
@@ -58,13 +59,14 @@ public:
     int ItemCount() const;
 
 private:
-    void AddRenderer(const MeshRenderer& renderer, float time, CameraPass& pass);
+    void AddRenderer(const MeshRenderer& renderer, float time, const std::vector<const MeshRenderer*>& drawn,
+                     CameraPass& pass);
     void AddShadows(CameraPass& pass, const std::vector<const MeshRenderer*>& drawn);
     void AddParticles(const ParticleSystem& system, CameraPass& pass);
 
     std::vector<CameraPass> passes;
-    // The tops of this pass's finish tiles, where the cat looks happy.
-    std::vector<Vector3> finishTops;
+    // A draw hook's items, kept to save allocating them for every renderer.
+    std::vector<DrawItem> hookItems;
     // Unknown mesh names already logged, so a scene full of them logs each once.
     std::set<std::string, std::less<>> reportedNames;
 };

@@ -7,8 +7,8 @@
 
 namespace zimbly {
 
-// A line of text standing in the 3D world at its object's transform (the count on a coin stack,
-// the number on a counter sign), facing the camera. The game reads and writes `text`; the
+// A line of text standing in the 3D world at its object's transform (a count, a number on a
+// sign), facing the camera. The game reads and writes `text`; the
 // renderer draws it, centred, `characterSize` units high.
 class TextMesh : public Component {
 public:

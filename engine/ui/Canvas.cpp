@@ -2,12 +2,10 @@
 
 #include "engine/Engine.h"
 
-#include <algorithm>
-
 namespace zimbly {
 
-void Canvas::Awake() { engine().canvases.push_back(this); }
+void Canvas::Awake() { engine().RegisterCanvas(*this); }
 
-void Canvas::OnDestroy() { std::erase(engine().canvases, this); }
+void Canvas::OnDestroy() { engine().UnregisterCanvas(*this); }
 
 }  // namespace zimbly

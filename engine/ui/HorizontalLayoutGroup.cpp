@@ -28,8 +28,8 @@ void HorizontalLayoutGroup::SetLayoutHorizontal() {
     }
 }
 
-void HorizontalLayoutGroup::Awake() { engine().layoutRows.push_back(this); }
+void HorizontalLayoutGroup::Awake() { engine().RegisterLayoutGroup(*this); }
 
-void HorizontalLayoutGroup::OnDestroy() { std::erase(engine().layoutRows, this); }
+void HorizontalLayoutGroup::OnDestroy() { engine().UnregisterLayoutGroup(*this); }
 
 }  // namespace zimbly

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Component.h"
+#include "engine/InterfaceStages.h"
 
 namespace zimbly {
 
@@ -10,12 +10,12 @@ namespace zimbly {
 // ignores the layout; their sizes are left as they are, and so is the row's own size. The engine
 // runs every enabled row in the UI layout stage of the frame (after LateUpdate, before drawing);
 // SetLayoutHorizontal places the children at once.
-class HorizontalLayoutGroup : public Component {
+class HorizontalLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0;
     float paddingLeft = 0;
 
-    void SetLayoutHorizontal();
+    void SetLayoutHorizontal() override;
 
 protected:
     // Rows enrol with their engine so that the layout stage never searches all components.

@@ -6,7 +6,7 @@
 namespace zimbly {
 
 // A soft bright ring around its object's rectangle, drawn over the object's siblings so that
-// neighbours packed close do not hide it (the command being run lights up). Enable or disable
+// neighbours packed close do not hide it (the element being used lights up). Enable or disable
 // the component to show or hide it; it needs a RectTransform, not an Image.
 class Outline : public Component {
 public:

@@ -5,7 +5,7 @@ namespace zimbly {
 class PointerEventData;
 
 // The pointer events a component can take: derive a component from the handlers it needs as
-// well as from Component (`class ClickCommand : public Component, public PointerClickHandler`).
+// well as from Component (`class ClickButton : public Component, public PointerClickHandler`).
 // The pointer input module sends them in the pointer events stage of the frame (after input,
 // before Update), to enabled components of active objects only:
 //   enter, exit   to the object under the pointer and its ancestors, as the pointer moves onto

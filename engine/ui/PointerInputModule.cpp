@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/PointerRaycaster.h"
 
@@ -25,15 +25,15 @@ GameObject* CommonRoot(GameObject* a, GameObject* b) {
 }  // namespace
 
 PointerInputModule* PointerInputModule::Current(Engine& engine) {
-    for (PointerInputModule* module : engine.pointerInputModules) {
-        if (module->IsActiveAndEnabled() && !module->IsDestroyed()) return module;
+    for (BaseInputModule* module : engine.InputModules()) {
+        if (module->IsActiveAndEnabled() && !module->IsDestroyed()) return dynamic_cast<PointerInputModule*>(module);
     }
     return nullptr;
 }
 
-void PointerInputModule::Awake() { engine().pointerInputModules.push_back(this); }
+void PointerInputModule::Awake() { engine().RegisterInputModule(*this); }
 
-void PointerInputModule::OnDestroy() { std::erase(engine().pointerInputModules, this); }
+void PointerInputModule::OnDestroy() { engine().UnregisterInputModule(*this); }
 
 PointerEventData* PointerInputModule::GetLastPointerEventData(int id) const {
     auto it = pointerData.find(id);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Component.h"
-#include "engine/render/UiList.h"
+#include "engine/InterfaceStages.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/PointerEventData.h"
 
 #include <map>
@@ -26,7 +26,7 @@ struct Touch;
 // touch as a mouse does not press twice. A finger's data goes when it lifts; a finger the system
 // cancels comes up without a click. A pointer that came up while the module was not running
 // (disabled for a while) is released when it runs again, so no drag is left hanging.
-class PointerInputModule : public Component {
+class PointerInputModule : public BaseInputModule {
 public:
     // How far (interface units) a pointer must move while down before its drag starts; a shaky
     // tap is still a tap.
@@ -37,7 +37,7 @@ public:
     static PointerInputModule* Current(Engine& engine);
 
     // One frame of pointer events from the engine's input (the engine's pointer events stage).
-    void Process();
+    void Process() override;
 
 protected:
     // Modules enrol with their engine so that finding the current one searches no components.

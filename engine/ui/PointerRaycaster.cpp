@@ -80,7 +80,7 @@ bool RectangleContainsPoint(const RectTransform& rect, Vector3 worldPoint) {
 }
 
 std::vector<RaycastResult> RaycastAll(Engine& engine, Vector2 point) {
-    // The canvases as the renderer orders them (engine/render/UiList.cpp): by sortingOrder, then
+    // The canvases as the renderer orders them (engine/ui/UiList.cpp): by sortingOrder, then
     // in creation order.
     std::vector<Canvas*> canvases;
     for (Canvas* canvas : engine.Canvases()) {

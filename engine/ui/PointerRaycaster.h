@@ -11,7 +11,7 @@ class RectTransform;
 
 // The ray cast into the interface: which pictures and texts lie under a point.
 //
-// Points are in interface units: the canvas space of the renderer (engine/render/UiList.h), whose
+// Points are in interface units: the canvas space of the renderer (engine/ui/UiList.h), whose
 // origin is the screen's centre and whose units are scaled to fit the screen; a point means the
 // same place in every canvas's own space (its transform factored out). A rectangle stands where
 // its object's transform puts it (position, scale and rotation about z, through its parents).

@@ -317,15 +317,16 @@ void GlesInterface::DrawPicture(const UiItem& item) {
             return;
         }
         if (reportedPictures.insert(item.name).second) {
-            Log::Warning("Interface: no picture named \"" + item.name + "\"; drawn as a plain panel");
+            Log::Error("Interface: no picture named \"" + item.name + "\"; drawn as a plain panel (register it with "
+                       "RegisterUiPicture, or its file with PictureFiles, at start-up)");
         }
         DrawPanel(item, item.color);
         return;
     }
     Color tint = item.color;
     if (FindUiPicture(item.name)->badge) {
-        // A badge: the command's colour as a rounded square, the white symbol on it. On a square
-        // that is lit up (white while its command runs) the symbol turns dark so it still reads.
+        // A badge: the image's colour as a rounded square, the white symbol on it. On a square
+        // that is lit up (white while it is highlighted) the symbol turns dark so it still reads.
         DrawPanel(item, item.color);
         const float light = 0.3f * item.color.r + 0.59f * item.color.g + 0.11f * item.color.b;
         tint = light > kLightBadge ? Color{kDarkSymbol.r, kDarkSymbol.g, kDarkSymbol.b, item.color.a}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Result.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "platform/desktop/FontAtlas.h"
 
 #include <filesystem>
@@ -18,7 +18,7 @@ class Engine;
 
 // Draws the interface over the 3D view with OpenGL ES 3.0: rounded panels (an exact distance to
 // the rounded edge, so they stay smooth on a software renderer), the pictures of engine/render's
-// UiPictures (badges on a rounded square of the command's colour), the picture files of its
+// UiPictures (badges on a rounded square of the image's colour), the picture files of its
 // PictureFiles (read once, cut to a rounded card), the rings of Outlines and text in the rounded
 // font.
 // Everything blends with premultiplied alpha, in the UiList's order. Needs a current context.

@@ -10,7 +10,7 @@
 //     finger.Drag({200, 100}, {600, 300});
 
 #include "engine/Input.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace zimbly::testing {

@@ -5,7 +5,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "execution/RobotControls.h"

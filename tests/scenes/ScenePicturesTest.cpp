@@ -10,6 +10,7 @@
 #include "menus/SceneNames.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessVideo.h"
+#include "presentation/GamePresentation.h"
 #include "scenes/GameScenes.h"
 #include "video/DisplayVideoThumbnail.h"
 
@@ -35,6 +36,7 @@ std::vector<T*> AllInScene(Engine& engine) {
 bool IsVideoThumbnail(const std::string& name) { return name.size() >= 3 && name.compare(name.size() - 3, 3, "-tn") == 0; }
 
 TEST(ScenePicturesTest, EveryPictureTheScenesNameIsDrawn) {
+    RegisterGamePresentation();
     HeadlessVideo video;
     int sceneCount = 0;
     {

@@ -1,6 +1,6 @@
 #include "engine/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/RectTransform.h"
 #include "execution/CommandBox.h"
 #include "execution/RunProgram.h"

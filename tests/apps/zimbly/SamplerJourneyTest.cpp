@@ -5,7 +5,7 @@
 #include "engine/DataFolder.h"
 #include "engine/GameObject.h"
 #include "engine/render/PictureFiles.h"
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoBackend.h"
 #include "engine/video/VideoPlayer.h"

@@ -1,20 +1,53 @@
 #include "engine/render/RenderList.h"
 
 #include "engine/Log.h"
-#include "engine/render/Animator.h"
 #include "engine/render/BuiltinMeshes.h"
+#include "engine/render/MeshBuilder.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <set>
 
 namespace zimbly {
 namespace {
 
+// Shapes of this test's own, registered once for the program: a ground slab, a thing that casts
+// a shadow, and one drawn by a hook as two parts, the second blended.
+void RegisterTestShapes() {
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        BuiltinShape ground;
+        ground.build = [](MeshBuilder& b) { b.Box({0, -0.5f, 0}, {1, 1, 1}, 0, Color::White()); };
+        ground.ground = true;
+        RegisterBuiltinMesh("test-ground", ground);
+        BuiltinShape caster;
+        caster.build = [](MeshBuilder& b) { b.Box({0, 0.2f, 0}, {0.4f, 0.4f, 0.4f}, 0, Color::White()); };
+        caster.shadowRadius = 0.2f;
+        RegisterBuiltinMesh("test-caster", caster);
+        BuiltinShape parts;
+        parts.shadowRadius = 0.3f;
+        parts.draw = [](const ShapeDrawContext& context, std::vector<DrawItem>& items) {
+            DrawItem body = context.item;
+            body.mesh = FindBuiltinMesh("box");
+            items.push_back(body);
+            DrawItem halo = body;
+            halo.mesh = FindBuiltinMesh("cylinder");
+            halo.model = body.model * Matrix4::TRS({0, 1, 0}, Quaternion::Identity(), Vector3::one());
+            halo.transparent = true;
+            // How many renderers the camera draws, seen by the hook.
+            halo.emission = static_cast<float>(context.drawn.size());
+            items.push_back(halo);
+        };
+        RegisterBuiltinMesh("test-parts", parts);
+    });
+}
+
 class RenderListTest : public ::testing::Test {
 protected:
     RenderListTest() {
+        RegisterTestShapes();
         platform.engine().LoadScene(platform.engine().Scenes().Register("Test", [](Scene&) {}));
         platform.Step();
     }
@@ -53,7 +86,7 @@ TEST_F(RenderListTest, CamerasDrawInDepthOrderEachWithTheLayersOfItsMask) {
     main.cullingMask &= ~(1u << 7);
     Camera& gradient = AddCamera("Gradient", -1);
     gradient.cullingMask = 1u << 7;
-    AddShape("Board", "tile");
+    AddShape("Board", "cylinder");
     AddShape("Plane", "box", {}, 7);
     AddShape("Other layer", "box", {}, 31);
     Frame();
@@ -66,20 +99,20 @@ TEST_F(RenderListTest, CamerasDrawInDepthOrderEachWithTheLayersOfItsMask) {
     ASSERT_EQ(first.opaque.size(), 1u);
     EXPECT_EQ(first.opaque[0].mesh, FindBuiltinMesh("box"));
     EXPECT_EQ(second.clearFlags, CameraClearFlags::Depth);
-    // The main camera draws everything but the gradient's layer: the tile and the layer-31 box.
+    // The main camera draws everything but the gradient's layer: the cylinder and the layer-31 box.
     ASSERT_EQ(second.opaque.size(), 2u);
     std::set<const Mesh*> meshes{second.opaque[0].mesh, second.opaque[1].mesh};
-    EXPECT_EQ(meshes, (std::set<const Mesh*>{FindBuiltinMesh("tile"), FindBuiltinMesh("box")}));
+    EXPECT_EQ(meshes, (std::set<const Mesh*>{FindBuiltinMesh("cylinder"), FindBuiltinMesh("box")}));
 }
 
 TEST_F(RenderListTest, HiddenDisabledAndInactiveThingsAreLeftOut) {
     AddCamera("Main", 0);
     Camera& off = AddCamera("Off", 1);
     off.SetEnabled(false);
-    AddShape("Shown", "tile");
-    AddShape("Invisible", "tile").visible = false;
-    AddShape("Disabled", "tile").SetEnabled(false);
-    AddShape("Inactive", "tile").gameObject().SetActive(false);
+    AddShape("Shown", "box");
+    AddShape("Invisible", "box").visible = false;
+    AddShape("Disabled", "box").SetEnabled(false);
+    AddShape("Inactive", "box").gameObject().SetActive(false);
     Frame();
 
     RenderList list = Build();
@@ -87,7 +120,7 @@ TEST_F(RenderListTest, HiddenDisabledAndInactiveThingsAreLeftOut) {
     EXPECT_EQ(list.Passes()[0].opaque.size(), 1u);
 }
 
-TEST_F(RenderListTest, AnUnknownMeshIsLoggedOnceAndNotDrawn) {
+TEST_F(RenderListTest, AnUnregisteredMeshIsAnErrorLoggedOnceAndNotDrawn) {
     AddCamera("Main", 0);
     AddShape("A", "spaceship");
     AddShape("B", "spaceship");
@@ -97,73 +130,47 @@ TEST_F(RenderListTest, AnUnknownMeshIsLoggedOnceAndNotDrawn) {
     list.Build(platform.engine(), 640, 480);
     list.Build(platform.engine(), 640, 480);
     EXPECT_EQ(log.Count("unknown mesh \"spaceship\""), 1);
+    EXPECT_EQ(log.CountLevel(Log::Level::Error), 1);
+    EXPECT_TRUE(log.Contains("RegisterBuiltinMesh")) << "the message says how to fix it";
     EXPECT_EQ(list.ItemCount(), 0);
 }
 
 TEST_F(RenderListTest, ThingsCastASoftShadowOnTheTileBelowButNotOverAHole) {
     AddCamera("Main", 0);
-    AddShape("Tile", "tile", {0, 0.5f, 0});
-    AddShape("Coin on the tile", "coin", {0, 0.5f, 0});
-    AddShape("Cat on the tile", "cat", {0.3f, 0.5f, 0.3f});
-    AddShape("Coin over a hole", "coin", {2, 0.5f, 0});
-    AddShape("Coin under the tile", "coin", {0, -2, 0});
+    AddShape("Ground", "test-ground", {0, 0.5f, 0});
+    AddShape("On the ground", "test-caster", {0, 0.5f, 0});
+    AddShape("Parts on the ground", "test-parts", {0.3f, 0.5f, 0.3f});
+    AddShape("Over a hole", "test-caster", {2, 0.5f, 0});
+    AddShape("Under the ground", "test-caster", {0, -2, 0});
+    AddShape("No shadow", "box", {-0.3f, 0.5f, 0});
     Frame();
 
     RenderList list = Build();
     const std::vector<DrawItem>& shadows = list.Passes()[0].shadows;
     ASSERT_EQ(shadows.size(), 2u);
     for (const DrawItem& shadow : shadows) {
-        // Just above the tile's top, under its caster.
+        // Just above the ground's top, under its caster.
         EXPECT_NEAR(shadow.model.TransformPoint({}).y, 0.5f, 0.01f);
         EXPECT_EQ(shadow.mesh, &BlobShadowMesh());
     }
 }
 
-TEST_F(RenderListTest, TheCatIsPosedByItsAnimatorsStatus) {
+TEST_F(RenderListTest, AShapesDrawHookGivesItsPartsEachToTheOpaqueOrTheBlended) {
     AddCamera("Main", 0);
-    MeshRenderer& cat = AddShape("Robot", "cat");
-    Animator& animator = cat.gameObject().AddComponent<Animator>();
+    AddShape("Parts", "test-parts", {1, 2, 3});
+    AddShape("Other", "box", {-4, 0, 0});
     Frame();
-    auto firstLeg = [&] {
-        RenderList list = Build();
-        const auto& items = list.Passes()[0].opaque;
-        EXPECT_GT(items.size(), 5u);
-        return items[3].model.TransformPoint({0, -0.19f, 0});
-    };
-    Vector3 standingA = firstLeg();
-    platform.StepFrames(7);
-    Vector3 standingB = firstLeg();
-    EXPECT_LT(Vector3::Distance(standingA, standingB), 0.01f);
-
-    animator.SetInteger("Status", 2);
-    Vector3 walkingA = firstLeg();
-    platform.StepFrames(7);
-    Vector3 walkingB = firstLeg();
-    EXPECT_GT(Vector3::Distance(walkingA, walkingB), 0.03f);
-}
-
-TEST_F(RenderListTest, TheCatHopsForJoyWhenItStandsOnTheFinish) {
-    AddCamera("Main", 0);
-    AddShape("Finish", "finish", {2, 0.5f, 0});
-    MeshRenderer& cat = AddShape("Robot", "cat", {0, 0.5f, 0});
-    cat.gameObject().AddComponent<Animator>();
-    auto bodyHeights = [&] {
-        float low = 1e9f, high = -1e9f;
-        for (int frame = 0; frame < 40; ++frame) {
-            platform.Step();
-            float y = -1e9f;
-            RenderList list = Build();
-            for (const DrawItem& item : list.Passes()[0].opaque) {
-                if (item.mesh == FindBuiltinMesh("finish")) continue;
-                y = std::max(y, item.model.TransformPoint({}).y);
-            }
-            low = std::min(low, y), high = std::max(high, y);
-        }
-        return high - low;
-    };
-    EXPECT_LT(bodyHeights(), 0.03f) << "standing on a plain spot, the cat only breathes";
-    cat.transform().SetPosition({2, 0.5f, 0});
-    EXPECT_GT(bodyHeights(), 0.05f) << "on the finish it hops";
+    RenderList list = Build();
+    const CameraPass& pass = list.Passes()[0];
+    ASSERT_EQ(pass.opaque.size(), 2u);
+    ASSERT_EQ(pass.transparent.size(), 1u);
+    const DrawItem& halo = pass.transparent[0];
+    EXPECT_EQ(halo.mesh, FindBuiltinMesh("cylinder"));
+    Vector3 at = halo.model.TransformPoint({});
+    EXPECT_NEAR(at.x, 1, 1e-4f);
+    EXPECT_NEAR(at.y, 3, 1e-4f) << "placed by the hook from the renderer's own transform";
+    EXPECT_EQ(halo.emission, 2) << "the hook sees every renderer the camera draws";
+    EXPECT_EQ(FindBuiltinMesh("test-parts"), nullptr) << "a shape of parts has no mesh of its own";
 }
 
 TEST_F(RenderListTest, BlendedThingsAreDrawnFarthestFirstAfterTheOpaque) {

@@ -1,4 +1,4 @@
-#include "engine/render/UiList.h"
+#include "engine/ui/UiList.h"
 
 #include "engine/Engine.h"
 #include "engine/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "engine/render/CatModel.h"
+#include "presentation/CatModel.h"
 
 #include "engine/Mathf.h"
 #include "engine/render/MeshBuilder.h"

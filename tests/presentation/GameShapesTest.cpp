@@ -1,5 +1,6 @@
 #include "engine/render/BuiltinMeshes.h"
-#include "engine/render/CatModel.h"
+#include "presentation/CatModel.h"
+#include "presentation/GameShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ void ExpectWellFormed(const Mesh& mesh, const std::string& what) {
     EXPECT_EQ(wrongWay, 0) << "triangles wound against their normals";
 }
 
-TEST(BuiltinMeshesTest, EveryShapeIsWoundToFaceOutwards) {
+TEST(GameShapesTest, EveryShapeIsWoundToFaceOutwards) {
     for (std::string_view name : BuiltinMeshNames()) {
         if (name == "cat") continue;
         const Mesh* mesh = FindBuiltinMesh(name);
@@ -47,10 +48,14 @@ TEST(BuiltinMeshesTest, EveryShapeIsWoundToFaceOutwards) {
     }
 }
 
-TEST(BuiltinMeshesTest, TilesHaveTheirTopAtTheOriginAndThingsStandOnIt) {
+TEST(GameShapesTest, TilesHaveTheirTopAtTheOriginAndThingsStandOnIt) {
     auto extent = [](std::string_view name) {
         const Mesh* mesh = FindBuiltinMesh(name);
         float low = 1e9f, high = -1e9f;
+        if (!mesh) {
+            ADD_FAILURE() << "no shape \"" << name << "\" is registered";
+            return std::pair{low, high};
+        }
         for (Vector3 v : mesh->vertices) low = std::min(low, v.y), high = std::max(high, v.y);
         return std::pair{low, high};
     };
@@ -64,7 +69,7 @@ TEST(BuiltinMeshesTest, TilesHaveTheirTopAtTheOriginAndThingsStandOnIt) {
     }
 }
 
-TEST(BuiltinMeshesTest, ACopyCanBeRecolouredWithoutTouchingTheShared) {
+TEST(GameShapesTest, ACopyCanBeRecolouredWithoutTouchingTheShared) {
     std::shared_ptr<Mesh> copy = CopyBuiltinMesh("tile");
     ASSERT_TRUE(copy);
     for (Color& c : copy->colors) c = Color::FromBytes(0x3D, 0x99, 0x70);
@@ -74,7 +79,7 @@ TEST(BuiltinMeshesTest, ACopyCanBeRecolouredWithoutTouchingTheShared) {
     EXPECT_EQ(CopyBuiltinMesh("no such shape"), nullptr);
 }
 
-TEST(BuiltinMeshesTest, TheCatsLegsMoveWhenWalkingAndStayStillWhenStanding) {
+TEST(GameShapesTest, TheCatsLegsMoveWhenWalkingAndStayStillWhenStanding) {
     auto legAngleSpread = [](int status) {
         // The feet's positions over a second of animation: how far the first leg's paw travels.
         float minZ = 1e9f, maxZ = -1e9f;

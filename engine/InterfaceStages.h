@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/Component.h"
+
+namespace zimbly {
+
+// The interface's parts that the frame runs in stages of its own (engine/ui/ derives its widgets
+// from them). They enrol with their engine while they live (Engine::RegisterLayoutGroup,
+// Engine::RegisterInputModule), so the stages never search all components and the engine needs
+// to know no widget.
+
+// Lays out its object's children in the UI layout stage of every frame while it is active and
+// enabled (after LateUpdate, before drawing).
+class LayoutGroup : public Component {
+public:
+    virtual void SetLayoutHorizontal() = 0;
+};
+
+// Turns the frame's input into the interface's pointer events. The engine calls the first one
+// that is active and enabled (in the order they enrolled) in the pointer events stage.
+class BaseInputModule : public Component {
+public:
+    virtual void Process() = 0;
+};
+
+}  // namespace zimbly

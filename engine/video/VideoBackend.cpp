@@ -11,8 +11,8 @@ VideoBackend*& InstalledBackend() {
     return backend;
 }
 
-std::string& StreamingAssetsPath() {
-    static std::string path = "StreamingAssets";
+std::string& VideoFolderPath() {
+    static std::string path = "content/video";
     return path;
 }
 
@@ -22,8 +22,8 @@ VideoBackend* VideoBackend::Current() { return InstalledBackend(); }
 
 VideoBackend* VideoBackend::Install(VideoBackend* backend) { return std::exchange(InstalledBackend(), backend); }
 
-const std::string& StreamingAssets::Path() { return StreamingAssetsPath(); }
+const std::string& VideoFolder::Path() { return VideoFolderPath(); }
 
-void StreamingAssets::SetPath(std::string path) { StreamingAssetsPath() = std::move(path); }
+void VideoFolder::SetPath(std::string path) { VideoFolderPath() = std::move(path); }
 
 }  // namespace zimbly

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(made) << made.error();
         platform = std::move(*made);
         Application::SetContentFolder(kContent.string());
-        StreamingAssets::SetPath(kContent.string());
+        VideoFolder::SetPath((kContent / "video").string());
         PictureFiles::RegisterFolder(kContent / "video");
         RegisterGameScenes(engine());
         RegisterCommandTemplates(engine().Templates());

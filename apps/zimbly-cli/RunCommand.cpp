@@ -203,19 +203,29 @@ std::optional<int> OpenCourseLevel(HeadlessPlatform& platform, const RunOptions&
     engine.LoadScene("SamplerSplash");
     platform.Step();
 
+    SamplerChooseCourse* choice = engine.FindObjectOfType<SamplerChooseCourse>();
+    if (!choice) {
+        std::fprintf(stderr, "zimbly-cli: run: the course choice screen has no course button to press\n");
+        return ExitFailed;
+    }
     std::vector<std::string> errors;
     Log::SetSink([&errors](const Log::Entry& entry) {
         if (entry.level == Log::Level::Error) errors.push_back(entry.message);
     });
-    engine.FindObjectOfType<SamplerChooseCourse>()->GoToLevelSelect();
+    choice->GoToLevelSelect();
     Log::SetSink(nullptr);
-    GameManager& manager = *GameManager::instance;
-    if (!manager.hasProgressLoaded) {
+    if (!GameManager::instance) errors.push_back("the course choice made no game state");
+    if (!GameManager::instance || !GameManager::instance->hasProgressLoaded) {
         std::fprintf(stderr, "zimbly-cli: run: the %s course cannot be loaded:\n", options.course->c_str());
         for (const std::string& error : errors) std::fprintf(stderr, "  %s\n", error.c_str());
         return ExitFailed;
     }
     platform.Step();
+    if (!GameManager::instance) {
+        std::fprintf(stderr, "zimbly-cli: run: the game state is gone after the level select opened\n");
+        return ExitFailed;
+    }
+    GameManager& manager = *GameManager::instance;
 
     const LevelList& levels = manager.LevelProgressList();
     const bool byId = !options.level.empty() && options.level.size() <= 9 &&

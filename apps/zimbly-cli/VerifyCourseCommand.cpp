@@ -91,15 +91,17 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     engine.Scenes().Register("SamplerLevelSelect", [](Scene&) {});
     engine.LoadScene("SamplerSplash");
     platform.Step();
-    engine.FindObjectOfType<SamplerChooseCourse>()->GoToLevelSelect();
+    SamplerChooseCourse* choice = engine.FindObjectOfType<SamplerChooseCourse>();
+    if (!choice) return Result<Outcome>::Failure("the course choice screen has no course button to press");
+    choice->GoToLevelSelect();
     if (!GameManager::instance || !GameManager::instance->hasProgressLoaded) {
         return Result<Outcome>::Failure("the course cannot be loaded");
     }
     platform.Step();
+    if (!GameManager::instance) return Result<Outcome>::Failure("the game state is gone after the level select opened");
 
-    GameManager& manager = *GameManager::instance;
-    manager.SetLevelIndex(position);
-    const std::shared_ptr<LevelProgress> level = manager.GetActiveLevelProgress();
+    GameManager::instance->SetLevelIndex(position);
+    const std::shared_ptr<LevelProgress> level = GameManager::instance->GetActiveLevelProgress();
     if (!level) return Result<Outcome>::Failure("the course has no level at position " + std::to_string(position));
     Result<std::string> file = LevelFilePathForScene(ContentFolder() + "/levels", level->LevelFilename);
     if (!file) return Result<Outcome>::Failure(file.error());
@@ -146,10 +148,12 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     outcome.x = RoundToHalf(at.x);
     outcome.z = RoundToHalf(at.z);
     outcome.facing = "NESW"[robot->currentDir >= 0 && robot->currentDir < 4 ? robot->currentDir : 0];
-    outcome.coins = manager.NumberOfStarsCollected();
-    outcome.coinsTotal = manager.NumberOfStarsOnLevel();
-    outcome.diamonds = manager.NumberOfDiamondsCollected();
-    outcome.diamondsTotal = manager.NumberOfDiamondsOnLevel();
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager) return Result<Outcome>::Failure("the game state is gone after the run");
+    outcome.coins = manager->NumberOfStarsCollected();
+    outcome.coinsTotal = manager->NumberOfStarsOnLevel();
+    outcome.diamonds = manager->NumberOfDiamondsCollected();
+    outcome.diamondsTotal = manager->NumberOfDiamondsOnLevel();
 
     const Completion completion = WaitForCompletion(platform);
     outcome.completed = completion.completed;

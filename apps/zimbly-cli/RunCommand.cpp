@@ -152,10 +152,11 @@ std::optional<int> Parse(const std::vector<std::string>& args, RunOptions& optio
     return std::nullopt;
 }
 
-const char* EndName(const CommandBox* program, const MoveRobotScript* robot, bool ended) {
+const char* EndName(const CommandBox* program, const CommandBox* function, const MoveRobotScript* robot, bool ended) {
     if (!ended) return "time-limit";
     if (program && program->IsComplete()) return "finished";
     if (robot && robot->HasFallenTooFar()) return "fell";
+    if (function && function->NestedCallDepth() >= CommandBox::kMaxFunctionCallDepth) return "function-too-deep";
     return "pickup-failed";
 }
 
@@ -297,7 +298,7 @@ int Run(const std::vector<std::string>& args) {
     CommandBox::commandListener = nullptr;
     const double seconds = RoundToMilliseconds(engine.TimeSinceStart() - startTime);
 
-    const char* end = EndName(program, robot, ended);
+    const char* end = EndName(program, function, robot, ended);
     const RobotPlace place = PlaceOf(robot);
     GameManager* state = GameManager::instance.Get();
     const int coins = state ? state->NumberOfStarsCollected() : 0;

@@ -49,7 +49,7 @@ constexpr float kMaxRunSeconds = 600;
 
 // How one program's run went, with the fields of `zimbly-cli run --json`.
 struct Outcome {
-    std::string end;  // finished, fell, pickup-failed, time-limit
+    std::string end;  // finished, fell, function-too-deep, pickup-failed, time-limit
     double x = 0, z = 0;
     char facing = 'N';
     int coins = 0, coinsTotal = 0, diamonds = 0, diamondsTotal = 0;
@@ -141,6 +141,8 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
         outcome.end = "finished";
     } else if (robot->HasFallenTooFar()) {
         outcome.end = "fell";
+    } else if (functionBox && functionBox->NestedCallDepth() >= CommandBox::kMaxFunctionCallDepth) {
+        outcome.end = "function-too-deep";
     } else {
         outcome.end = "pickup-failed";
     }

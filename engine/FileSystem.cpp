@@ -4,6 +4,7 @@
 #include "engine/FileSystem.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,13 +35,25 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<std::string> ReadFile(const std::filesystem::path& path) {
+Result<std::string> ReadFile(const std::filesystem::path& path, std::size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Result<std::string>::Failure("Cannot open " + path.string() + ": " + Reason(errno));
+    auto tooLarge = [&] {
+        ::close(fd);
+        return Result<std::string>::Failure("Cannot read " + path.string() + ": it is larger than the " +
+                                            std::to_string(maxBytes) + " bytes such a file can be");
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        return tooLarge();
+    }
     std::string content;
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // One byte more than allowed tells a file that is too long from one that just fits.
+        const std::size_t room = maxBytes - content.size();
+        const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+        ssize_t n = ::read(fd, buffer, wanted);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -49,6 +62,7 @@ Result<std::string> ReadFile(const std::filesystem::path& path) {
             return Result<std::string>::Failure("Cannot read " + path.string() + ": " + Reason(error));
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > maxBytes) return tooLarge();
     }
     ::close(fd);
     return content;

@@ -2,6 +2,7 @@
 
 #include "engine/Result.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,7 +11,14 @@ namespace zimbly {
 
 // Whole-file operations for the data folder. Errors name the file and the system's reason.
 
-Result<std::string> ReadFile(const std::filesystem::path& path);
+// What ReadFile takes unless its caller says less: more than any file this system reads whole
+// (fonts and pictures are the largest), so that a wrong or endless file is refused, not read
+// into memory.
+inline constexpr std::size_t kReadFileMaxBytes = std::size_t{64} << 20;
+
+// The whole file; refused with a message when it is longer than `maxBytes`, which is found out
+// before reading when the file says its size and otherwise after reading one byte too many.
+Result<std::string> ReadFile(const std::filesystem::path& path, std::size_t maxBytes = kReadFileMaxBytes);
 bool FileExists(const std::filesystem::path& path);
 // Succeeds also when there was no such file.
 Status DeleteFile(const std::filesystem::path& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Assert.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,17 +21,27 @@ public:
 
     bool ok() const { return content.has_value(); }
     explicit operator bool() const { return ok(); }
-    T& value() { return *content; }
-    const T& value() const { return *content; }
-    T* operator->() { return &*content; }
-    const T* operator->() const { return &*content; }
-    T& operator*() { return *content; }
-    const T& operator*() const { return *content; }
+    // The value; only of a result that is ok().
+    T& value() {
+        ExpectValue();
+        return *content;
+    }
+    const T& value() const {
+        ExpectValue();
+        return *content;
+    }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
     // Empty when ok().
     const std::string& error() const { return message; }
 
 private:
     Result() = default;
+    void ExpectValue() const {
+        ZIMBLY_ASSERT(content.has_value() && "a failed Result has no value: test ok() first and handle error()");
+    }
     std::optional<T> content;
     std::string message;
 };

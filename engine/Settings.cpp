@@ -13,6 +13,8 @@ namespace zimbly {
 namespace {
 
 constexpr const char* kFileName = "settings.txt";
+// A handful of short keys and values; a file this long is not the settings.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 10;
 
 struct Store {
     std::filesystem::path loadedFrom;
@@ -34,7 +36,7 @@ Settings::Values& Loaded() {
     store.loadedFrom = file;
     store.values.clear();
     if (!FileExists(file)) return store.values;
-    Result<std::string> text = ReadFile(file);
+    Result<std::string> text = ReadFile(file, kMaxFileBytes);
     if (!text) {
         Log::Error("Settings not loaded: " + text.error());
         return store.values;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zimbly {
 
@@ -91,6 +92,12 @@ public:
     using CommandListener = zimbly::CommandListener;
     static constexpr ProgramRunListener commandListener{};
 
+    // How deep the Function box may call itself (a call inside it, in a block or not) before the
+    // run ends with the error cue. A recursion that a condition ends goes one call deeper per
+    // tile walked or per step of c, so a child's program stays far below this; one that never
+    // ends reaches it within seconds.
+    static constexpr int kMaxFunctionCallDepth = 100;
+
     // The name of a box kind ("Program", "ForLoop", ...); a top box's arrow is named after it.
     static std::string_view CommandTypeName(CommandType type);
 
@@ -135,6 +142,10 @@ public:
     // The messages between boxes, also callable directly.
     void ExecuteCommandBox(const ExecuteCommandBoxArguments& args);
     void ExternalCommandBoxComplete();
+    // The Function box: how many of its calls from inside itself are still to return, and whether
+    // one more call from `caller` stays within kMaxFunctionCallDepth.
+    int NestedCallDepth() const { return static_cast<int>(callFrames.size()); }
+    bool AcceptsCallFrom(const GameObject& caller) const;
 
     bool IsCodeRunning() const { return isCodeRunning; }
     bool IsActive() const { return isActive; }
@@ -177,6 +188,30 @@ private:
     bool IsConditionLoop() const {
         return commandType == CommandType::RepeatUntilLoop || commandType == CommandType::WhileLoop;
     }
+
+    // A call of the Function box from inside itself re-runs the very boxes that wait for it, so
+    // their state is set aside until the call returns: one frame per such call, innermost last,
+    // holding the boxes from the caller up to the Function box.
+    struct SavedBoxState {
+        ObjectRef<CommandBox> box;
+        int currentStep = 0;
+        int maxStep = 0;
+        bool isConditionTrue = false;
+        bool isCurrentlyActive = false;
+        bool isCodeRunning = false;
+        bool isComplete = false;
+        int numberOfCallsParam = 0;
+        int choice = -100;
+        ObjectRef<GameObject> progressIndicator;
+        ObjectRef<GameObject> externalObj;
+        ObjectRef<GameObject> callerObj;
+    };
+    using CallFrame = std::vector<SavedBoxState>;
+    static CallFrame SaveBoxesUpTo(GameObject& caller, const GameObject& functionBox);
+    static void RestoreBoxes(const CallFrame& frame);
+    // Ends the run on a Function call that would go deeper than kMaxFunctionCallDepth.
+    void RefuseNestedCall();
+    std::vector<CallFrame> callFrames;
 
     // The 0.01 s wait before a loop's next pass. A timer rather than a routine, so that a loop
     // repeating every frame allocates nothing; it fires in the frame a routine would resume in.

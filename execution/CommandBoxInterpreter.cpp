@@ -81,6 +81,14 @@ void SetHighlight(GameObject& child, bool on) {
     child.SendMessage(on ? Messages::SwitchCommandHighlightOn : Messages::SwitchCommandHighlightOff);
 }
 
+// Whether `object` is `box` or lies anywhere inside it.
+bool IsWithin(const GameObject& object, const GameObject& box) {
+    for (const GameObject* at = &object; at; at = at->Parent()) {
+        if (at == &box) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string_view CommandBox::CommandTypeName(CommandType type) {
@@ -310,6 +318,16 @@ bool CommandBox::OnMessageWithArgument(std::string_view name, const std::any& ar
 }
 
 void CommandBox::ExecuteCommandBox(const ExecuteCommandBoxArguments& args) {
+    if (commandType == CommandType::Function) {
+        if (args.caller && IsWithin(*args.caller, gameObject())) {
+            // The reset below re-runs the boxes that wait for this call; they go on from here
+            // once it returns.
+            callFrames.push_back(SaveBoxesUpTo(*args.caller, gameObject()));
+        } else {
+            // A call from outside starts afresh: frames left are those of a run that was reset.
+            callFrames.clear();
+        }
+    }
     callerObj = args.caller;
     numberOfCallsParam = args.numberOfCalls;
     // Only the condition loops count 1000 + their condition index; a counted loop of 1000 passes
@@ -333,6 +351,57 @@ void CommandBox::ExternalCommandBoxComplete() {
     isCurrentlyActive = true;
     isCodeRunning = true;
     lastActiveCommandBoxId = Id();
+}
+
+bool CommandBox::AcceptsCallFrom(const GameObject& caller) const {
+    return NestedCallDepth() < kMaxFunctionCallDepth || !IsWithin(caller, gameObject());
+}
+
+CommandBox::CallFrame CommandBox::SaveBoxesUpTo(GameObject& caller, const GameObject& functionBox) {
+    CallFrame frame;
+    for (GameObject* at = &caller; at; at = at->Parent()) {
+        if (CommandBox* box = at->GetComponent<CommandBox>()) {
+            frame.push_back({box, box->currentStep, box->maxStep, box->isConditionTrue, box->isCurrentlyActive,
+                             box->isCodeRunning, box->isComplete, box->numberOfCallsParam, box->choice,
+                             box->progressIndicator, box->externalObj, box->callerObj});
+        }
+        if (at == &functionBox) break;
+    }
+    return frame;
+}
+
+void CommandBox::RestoreBoxes(const CallFrame& frame) {
+    for (const SavedBoxState& saved : frame) {
+        CommandBox* box = saved.box.Get();
+        if (!box) continue;
+        box->currentStep = saved.currentStep;
+        box->maxStep = saved.maxStep;
+        box->isConditionTrue = saved.isConditionTrue;
+        box->isCurrentlyActive = saved.isCurrentlyActive;
+        box->isCodeRunning = saved.isCodeRunning;
+        box->isComplete = saved.isComplete;
+        box->numberOfCallsParam = saved.numberOfCallsParam;
+        box->choice = saved.choice;
+        box->progressIndicator = saved.progressIndicator.Get();
+        box->externalObj = saved.externalObj.Get();
+        box->callerObj = saved.callerObj.Get();
+        box->repeatPending = false;
+        // The re-run left its commands draggable and unlit; the command it waits on lights again.
+        if (box->isCodeRunning) box->MakeAllCommandsDraggable(false);
+        GameObject& object = box->gameObject();
+        if (box->currentStep > 0 && box->currentStep - 1 < object.ChildCount()) {
+            SetHighlight(*object.Child(box->currentStep - 1), true);
+        }
+    }
+}
+
+void CommandBox::RefuseNestedCall() {
+    Log::Error("CommandBox \"" + gameObject().name + "\": the Function box calls itself more than " +
+               std::to_string(kMaxFunctionCallDepth) + " deep; the run ends");
+    HighlightCurrentStep();
+    SetIndicatorColour(Color{1, 0, 0, 1});
+    SoundPlayer::PlayCollectError();
+    EndProgram();
 }
 
 void CommandBox::StartCommandBox(GameObject& box, int numberOfCalls, GameObject* indicator, bool condition) {
@@ -450,11 +519,22 @@ void CommandBox::RunCommand(GameObject& child) {
             Log::Info(gameObject().name + " : Collect = " + std::to_string(currentStep));
             PickupRule(robot.collectCoin(value));
             return;
-        case Action::Function:
-            if (GameManager::instance && GameManager::instance->IsFunctionActive()) {
-                if (GameObject* function = engine().Find("Function")) StartCommandBox(*function, value, nullptr, false);
+        case Action::Function: {
+            GameObject* function = GameManager::instance && GameManager::instance->IsFunctionActive()
+                                       ? engine().Find("Function")
+                                       : nullptr;
+            if (!function) break;
+            if (const CommandBox* functionBox = function->GetComponent<CommandBox>();
+                functionBox && !functionBox->AcceptsCallFrom(gameObject())) {
+                RefuseNestedCall();
+                return;
             }
-            break;
+            // The step is over before the call: a call from inside the Function box sets this box
+            // aside as the call leaves it, to go on after the call.
+            FinishStep();
+            StartCommandBox(*function, value, nullptr, false);
+            return;
+        }
         case Action::ForLoopVar: {
             const int passes = value == 0 ? varC : varD;
             if (passes >= 1) StartCommandBox(child, passes, indicator, false);
@@ -551,6 +631,16 @@ void CommandBox::EndOfBox() {
             repeatPending = true;
             repeatRequestFrame = engine().FrameCount();
             repeatDueTime = engine().TimeSinceStart() + 0.01;
+            return;
+        }
+        if (commandType == CommandType::Function && !callFrames.empty()) {
+            // A call from inside returns: the boxes it re-ran take up where they stood, and the
+            // caller goes on. This box is still running the call it came from.
+            GameObject* caller = callerObj.Get();
+            const CallFrame frame = std::move(callFrames.back());
+            callFrames.pop_back();
+            RestoreBoxes(frame);
+            if (caller) caller->SendMessage(Messages::ExternalCommandBoxComplete);
             return;
         }
         if (commandType == CommandType::Function) HideIndicator();

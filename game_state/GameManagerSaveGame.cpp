@@ -36,7 +36,7 @@ Result<std::optional<SamplerSave>> GameManager::LoadGame(const std::string& cour
         return std::optional<SamplerSave>();
     }
     Log::Info("Found saved game");
-    Result<std::string> bytes = ReadFile(path);
+    Result<std::string> bytes = ReadFile(path, samplerSaveMaxBytes);
     if (!bytes.ok()) {
         Log::Error("Could not read the saved game " + path.string() + ": " + bytes.error());
         return Result<std::optional<SamplerSave>>::Failure(bytes.error());

@@ -3,6 +3,7 @@
 #include "engine/Result.h"
 #include "game_state/SamplerSave.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ constexpr std::string_view samplerSaveTypeName = "SamplerSave";
 constexpr std::string_view levelProgressTypeName = "LevelProgress";
 constexpr std::string_view levelListTypeName =
     "System.Collections.Generic.List`1[[LevelProgress, Zimbly, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null]]";
+
+// The most a save file is read: a whole course's results take a few kilobytes, so anything this
+// long is not a save file.
+constexpr std::size_t samplerSaveMaxBytes = std::size_t{1} << 20;
 
 // The save file's bytes for `save`: the save object, the list (its array as long as the
 // capacity the platform's list would have grown to, the unused places null), then one class

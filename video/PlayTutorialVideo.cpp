@@ -18,7 +18,7 @@ std::string PlayTutorialVideo::VideoFileFor(std::string_view levelFilename) {
 }
 
 std::string PlayTutorialVideo::VideoLocation(std::string_view fileName) {
-    return StreamingAssets::Path() + "/video/" + std::string(fileName);
+    return VideoFolder::Path() + "/" + std::string(fileName);
 }
 
 void PlayTutorialVideo::PlayVideo() {

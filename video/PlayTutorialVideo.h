@@ -28,7 +28,7 @@ public:
 
     // The file for a level's scene name: lower-cased, then "-video.mp4".
     static std::string VideoFileFor(std::string_view levelFilename);
-    // Where a file of the video folder is: the streaming-assets path, then "/video/" and the file.
+    // Where a file of the video folder is.
     static std::string VideoLocation(std::string_view fileName);
 
     void PlayVideo();

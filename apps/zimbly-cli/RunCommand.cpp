@@ -151,10 +151,11 @@ std::optional<int> Parse(const std::vector<std::string>& args, RunOptions& optio
     return std::nullopt;
 }
 
-const char* EndName(const CommandBox* program, const MoveRobotScript* robot, bool ended) {
+const char* EndName(const CommandBox* program, const CommandBox* function, const MoveRobotScript* robot, bool ended) {
     if (!ended) return "time-limit";
     if (program && program->IsComplete()) return "finished";
     if (robot && robot->HasFallenTooFar()) return "fell";
+    if (function && function->NestedCallDepth() >= CommandBox::kMaxFunctionCallDepth) return "function-too-deep";
     return "pickup-failed";
 }
 
@@ -199,13 +200,18 @@ std::optional<int> OpenCourseLevel(HeadlessPlatform& platform, const RunOptions&
     });
     const Status started = PrepareSamplerCourse(engine, course);
     Log::SetSink(nullptr);
-    if (!started) {
+    if (!started || !GameManager::instance || !GameManager::instance->hasProgressLoaded) {
+        if (started && !GameManager::instance) errors.push_back("the course choice made no game state");
         std::fprintf(stderr, "zimbly-cli: run: the %s course cannot be loaded:\n", options.course->c_str());
         for (const std::string& error : errors) std::fprintf(stderr, "  %s\n", error.c_str());
         return ExitFailed;
     }
-    GameManager& manager = *GameManager::instance;
     platform.Step();
+    if (!GameManager::instance) {
+        std::fprintf(stderr, "zimbly-cli: run: the game state is gone after the level select opened\n");
+        return ExitFailed;
+    }
+    GameManager& manager = *GameManager::instance;
 
     const LevelList& levels = manager.LevelProgressList();
     const bool byId = !options.level.empty() && options.level.size() <= 9 &&
@@ -277,7 +283,7 @@ int Run(const std::vector<std::string>& args) {
     CommandBox::commandListener = nullptr;
     const double seconds = RoundToMilliseconds(engine.TimeSinceStart() - startTime);
 
-    const char* end = EndName(program, robot, ended);
+    const char* end = EndName(program, function, robot, ended);
     const RobotPlace place = PlaceOf(robot);
     GameManager* state = GameManager::instance.Get();
     const int coins = state ? state->NumberOfStarsCollected() : 0;

@@ -58,7 +58,7 @@ int RunSaveFile(const std::vector<std::string>& args) {
     }
     if (!file) return UsageError(std::string("save-file: name the save file; ") + usage);
 
-    Result<std::string> bytes = ReadFile(*file);
+    Result<std::string> bytes = ReadFile(*file, samplerSaveMaxBytes);
     if (!bytes.ok()) {
         std::fprintf(stderr, "zimbly-cli: cannot read %s: %s\n", file->c_str(), bytes.error().c_str());
         return ExitFailed;

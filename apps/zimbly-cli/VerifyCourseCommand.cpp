@@ -48,7 +48,7 @@ constexpr float kMaxRunSeconds = 600;
 
 // How one program's run went, with the fields of `zimbly-cli run --json`.
 struct Outcome {
-    std::string end;  // finished, fell, pickup-failed, time-limit
+    std::string end;  // finished, fell, function-too-deep, pickup-failed, time-limit
     double x = 0, z = 0;
     char facing = 'N';
     int coins = 0, coinsTotal = 0, diamonds = 0, diamondsTotal = 0;
@@ -83,10 +83,10 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     Engine& engine = platform.engine();
     if (!PrepareSamplerCourse(engine, course)) return Result<Outcome>::Failure("the course cannot be loaded");
     platform.Step();
+    if (!GameManager::instance) return Result<Outcome>::Failure("the game state is gone after the level select opened");
 
-    GameManager& manager = *GameManager::instance;
-    manager.SetLevelIndex(position);
-    const std::shared_ptr<LevelProgress> level = manager.GetActiveLevelProgress();
+    GameManager::instance->SetLevelIndex(position);
+    const std::shared_ptr<LevelProgress> level = GameManager::instance->GetActiveLevelProgress();
     if (!level) return Result<Outcome>::Failure("the course has no level at position " + std::to_string(position));
     Result<std::string> file = LevelFilePathForScene(ContentFolder() + "/levels", level->LevelFilename);
     if (!file) return Result<Outcome>::Failure(file.error());
@@ -126,6 +126,8 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
         outcome.end = "finished";
     } else if (robot->HasFallenTooFar()) {
         outcome.end = "fell";
+    } else if (functionBox && functionBox->NestedCallDepth() >= CommandBox::kMaxFunctionCallDepth) {
+        outcome.end = "function-too-deep";
     } else {
         outcome.end = "pickup-failed";
     }
@@ -133,10 +135,12 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     outcome.x = RoundToHalf(at.x);
     outcome.z = RoundToHalf(at.z);
     outcome.facing = "NESW"[robot->currentDir >= 0 && robot->currentDir < 4 ? robot->currentDir : 0];
-    outcome.coins = manager.NumberOfStarsCollected();
-    outcome.coinsTotal = manager.NumberOfStarsOnLevel();
-    outcome.diamonds = manager.NumberOfDiamondsCollected();
-    outcome.diamondsTotal = manager.NumberOfDiamondsOnLevel();
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager) return Result<Outcome>::Failure("the game state is gone after the run");
+    outcome.coins = manager->NumberOfStarsCollected();
+    outcome.coinsTotal = manager->NumberOfStarsOnLevel();
+    outcome.diamonds = manager->NumberOfDiamondsCollected();
+    outcome.diamondsTotal = manager->NumberOfDiamondsOnLevel();
 
     const Completion completion = WaitForCompletion(platform);
     outcome.completed = completion.completed;

@@ -292,7 +292,7 @@ std::optional<std::pair<std::string, int>> FindLevelOfScene(const std::string& s
 void PrepareGame(Engine& engine) {
     Application::SetContentFolder(ContentFolder());
     // The tutorial videos are read as they are from content/video/.
-    StreamingAssets::SetPath(ContentFolder());
+    VideoFolder::SetPath((std::filesystem::path(ContentFolder()) / "video").string());
     // The pictures shipped as files (the tutorial videos' thumbnails), known by their names.
     PictureFiles::RegisterFolder(std::filesystem::path(ContentFolder()) / "video");
     RegisterGameScenes(engine);

@@ -14,11 +14,11 @@ VideoBackend*& InstalledBackend() {
 }
 
 // Set for one engine's run (EngineServices); the backend above is the platform's, for the process.
-struct StreamingAssetsFolder {
-    std::string path = "StreamingAssets";
+struct VideoFolderSetting {
+    std::string path = "content/video";
 };
 
-std::string& StreamingAssetsPath() { return EngineServices::Current().Get<StreamingAssetsFolder>().path; }
+std::string& VideoFolderPath() { return EngineServices::Current().Get<VideoFolderSetting>().path; }
 
 }  // namespace
 
@@ -26,8 +26,8 @@ VideoBackend* VideoBackend::Current() { return InstalledBackend(); }
 
 VideoBackend* VideoBackend::Install(VideoBackend* backend) { return std::exchange(InstalledBackend(), backend); }
 
-const std::string& StreamingAssets::Path() { return StreamingAssetsPath(); }
+const std::string& VideoFolder::Path() { return VideoFolderPath(); }
 
-void StreamingAssets::SetPath(std::string path) { StreamingAssetsPath() = std::move(path); }
+void VideoFolder::SetPath(std::string path) { VideoFolderPath() = std::move(path); }
 
 }  // namespace zimbly

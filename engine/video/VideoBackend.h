@@ -45,7 +45,7 @@ public:
 class VideoBackend {
 public:
     virtual ~VideoBackend() = default;
-    // The video at `location` (a path under the streaming-assets folder). A file that cannot be
+    // The video at `location` (a path in the video folder). A file that cannot be
     // opened gives a stream that never becomes prepared, so the player waits as for a stall.
     virtual std::unique_ptr<VideoStream> Open(const std::string& location) = 0;
 
@@ -54,9 +54,10 @@ public:
     static VideoBackend* Install(VideoBackend* backend);
 };
 
-// The folder of files shipped with the application that are read as they are (videos); set for
-// the current engine's run, "StreamingAssets" until then.
-class StreamingAssets {
+// The folder of the videos shipped with the application, read as they are: the game's
+// content/video/, found from the working folder unless the application says where it is for the
+// current engine's run.
+class VideoFolder {
 public:
     static const std::string& Path();
     static void SetPath(std::string path);

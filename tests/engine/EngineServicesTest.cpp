@@ -37,7 +37,7 @@ TEST(EngineServicesTest, ANewEngineStartsWithNoneOfWhatTheEngineBeforeItLeft) {
         HeadlessPlatform first;
         first.UseTemporaryDataFolder();
         Application::SetContentFolder("/elsewhere/content");
-        StreamingAssets::SetPath("/elsewhere/videos");
+        VideoFolder::SetPath("/elsewhere/videos");
         PictureFiles::Register("thumbnail", "/elsewhere/thumbnail.png");
         EngineServices::Current().Get<Tally>().count = 3;
         // No backend: it fails at once, and waits for the next look to be handed over.
@@ -58,7 +58,7 @@ TEST(EngineServicesTest, ANewEngineStartsWithNoneOfWhatTheEngineBeforeItLeft) {
     EXPECT_EQ(Http::InFlight(), 0);
     EXPECT_FALSE(DataFolder::CurrentOverride());
     EXPECT_EQ(Application::ContentFolder(), contentWithoutEngine);
-    EXPECT_EQ(StreamingAssets::Path(), "StreamingAssets");
+    EXPECT_EQ(VideoFolder::Path(), "content/video");
     EXPECT_TRUE(PictureFiles::Names().empty());
 }
 

@@ -100,5 +100,17 @@ TEST_F(FileSystemTest, ReadExistsAndDelete) {
     EXPECT_FALSE(ReadFile(folder).ok());
 }
 
+TEST_F(FileSystemTest, ReadFileRefusesAFileLongerThanAllowedWithoutReadingItWhole) {
+    ASSERT_TRUE(WriteFileAtomic(save, "0123456789").ok());
+    EXPECT_EQ(*ReadFile(save, 10), "0123456789");
+    Result<std::string> over = ReadFile(save, 9);
+    ASSERT_FALSE(over.ok());
+    EXPECT_NE(over.error().find(save.string()), std::string::npos) << over.error();
+    EXPECT_NE(over.error().find("larger than the 9 bytes"), std::string::npos) << over.error();
+    // A source that states no size and never ends is cut off, with the caller's limit or without.
+    EXPECT_FALSE(ReadFile("/dev/zero", 100).ok());
+    EXPECT_FALSE(ReadFile("/dev/zero").ok());
+}
+
 }  // namespace
 }  // namespace zimbly

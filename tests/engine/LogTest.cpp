@@ -63,4 +63,11 @@ TEST(ResultTest, CarriesValueOrError) {
     EXPECT_EQ(bad.error(), "disk full");
 }
 
+TEST(ResultTest, ReadingTheValueOfAFailedResultStopsWithHowToFixIt) {
+    const Result<std::string> bad = Result<std::string>::Failure("disk full");
+    EXPECT_DEATH((void)bad.value(), "test ok\\(\\) first");
+    EXPECT_DEATH((void)*bad, "test ok\\(\\) first");
+    EXPECT_DEATH((void)bad->size(), "test ok\\(\\) first");
+}
+
 }  // namespace zimbly

@@ -89,6 +89,15 @@ TEST_F(SettingsTest, CorruptLinesAreLoggedWithTheirNumberAndSkipped) {
     EXPECT_EQ(log.CountLevel(Log::Level::Warning), 3);
 }
 
+TEST_F(SettingsTest, AFileFarLongerThanTheSettingsIsNotRead) {
+    ASSERT_TRUE(WriteFileAtomic(folder / "settings.txt", "level=7\n" + std::string(1 << 20, '#')).ok());
+    Reload();
+    LogCapture log;
+    EXPECT_EQ(Settings::GetInt("level", 1), 1);
+    EXPECT_TRUE(log.Contains("larger than")) << (log.Entries().empty() ? "" : log.Entries()[0].message);
+    EXPECT_EQ(log.CountLevel(Log::Level::Error), 1);
+}
+
 TEST_F(SettingsTest, ChangesStayInMemoryUntilSavedAndEachDataFolderHasItsOwn) {
     Settings::SetInt("level", 3);
     EXPECT_FALSE(FileExists(folder / "settings.txt"));

@@ -181,6 +181,55 @@ TEST_F(CommandBoxInterpreterTest, TheFunctionBoxRunsAsOftenAsTheCallSaysThenTheP
     EXPECT_LT(engine().Find("Program Indicator")->transform.Position().x, -999);
 }
 
+TEST_F(CommandBoxInterpreterTest, AFunctionThatCallsItselfReturnsToEachCallerThenTheProgramGoesOn) {
+    struct Case {
+        const char* program;
+        const char* issued;
+        float z;
+        char facing;
+    };
+    const Case cases[] = {
+        // The call inside an If LT c inside a loop: c counts the calls down to the If that fails.
+        {"Program=S,3,F,1,R,1-Function=W,1,A,1,D,B,F,1,6,1", "SFWADBFWADBFWADBR", 0, 'E'},
+        // The call in the Else of an If: the robot walks until it stands on the finish.
+        {"Program=F,1,R,1-Function=W,1,I,E,1,F,1,0", "FWIEFWIEFWIEFWIEFWIEFWIR", 3, 'E'},
+        // What follows the call runs as each call returns, innermost first.
+        {"Program=S,4,F,1,L,1-Function=A,1,B,F,1,6,W,1", "SFABFABWWL", -1, 'W'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        Open(kOpenFloor, c.program);
+        run().ButtonClick();
+        ASSERT_TRUE(RunToEnd(30));
+        EXPECT_EQ(IssuedLetters(), c.issued);
+        EXPECT_AT(0, c.z);
+        EXPECT_EQ(Facing(), c.facing);
+        EXPECT_TRUE(program().IsComplete());
+        EXPECT_EQ(function().NestedCallDepth(), 0);
+    }
+}
+
+TEST_F(CommandBoxInterpreterTest, AFunctionThatNeverStopsCallingItselfEndsTheRunWithTheErrorCue) {
+    // The editor refuses this placement; a stored program text can still hold it.
+    Open(kOpenFloor, "Program=F,1,R,1-Function=F,1");
+    for (int runs = 0; runs < 2; ++runs) {
+        SCOPED_TRACE(runs);
+        LogCapture log;
+        issued.clear();
+        run().ButtonClick();
+        ASSERT_TRUE(RunToEnd(10));
+        // The first call, as many from inside as the bound lets through, and the one it refuses;
+        // the R never runs.
+        EXPECT_EQ(IssuedLetters(), std::string(CommandBox::kMaxFunctionCallDepth + 2, 'F'));
+        EXPECT_FALSE(program().IsComplete());
+        EXPECT_TRUE(log.Contains("calls itself more than"));
+        EXPECT_EQ(engine().Find("Function Indicator")->GetComponent<Image>()->color, (Color{1, 0, 0, 1}));
+        EXPECT_EQ(platform.audio().Count(ClipNames::collectError), runs + 1);
+        // A reset and a second run meet the bound as deep as the first.
+        run().ButtonClick();
+    }
+}
+
 TEST_F(CommandBoxInterpreterTest, ACollectWithNothingUnderTheRobotEndsTheRunOnTheCollect) {
     Open(kOpenFloor, "Program=W,1,P,1,W,1-Function=");
     run().ButtonClick();

@@ -3,6 +3,7 @@
 #include "game_state/GameManager.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
+#include "game_state/SamplerSaveFile.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,17 @@ TEST_F(SaveGameTest, ADamagedFileIsAnErrorAndStaysOnDisk) {
     EXPECT_FALSE(loaded.ok());
     EXPECT_EQ(log.CountLevel(Log::Level::Error), 1);
     EXPECT_TRUE(FileExists(path));
+}
+
+TEST_F(SaveGameTest, AFileFarLongerThanASaveIsRefusedUnreadAndStaysOnDisk) {
+    const auto path = GameManager::SaveFilePath("easy");
+    ASSERT_TRUE(WriteFileAtomic(path, std::string(samplerSaveMaxBytes + 1, 'x')).ok());
+    LogCapture log;
+    auto loaded = manager().LoadGame("easy");
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_NE(loaded.error().find("larger than"), std::string::npos) << loaded.error();
+    EXPECT_EQ(log.CountLevel(Log::Level::Error), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), samplerSaveMaxBytes + 1);
 }
 
 TEST_F(SaveGameTest, DeleteRemovesOnlyThatCourse) {

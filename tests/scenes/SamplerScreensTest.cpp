@@ -121,7 +121,7 @@ TEST_F(SamplerScreensTest, FromTheSplashScreenThroughTheTopicPageAndItsVideoToTh
 
     ASSERT_EQ(engine().ActiveSceneName(), SceneNames::IntroVideo);
     Tap("Thumbnail Panel", 1);
-    EXPECT_EQ(video.Opened().back(), "StreamingAssets/video/sampler-intro-walking-video.mp4");
+    EXPECT_EQ(video.Opened().back(), "content/video/sampler-intro-walking-video.mp4");
     ASSERT_TRUE(platform.RunUntil([&] { return engine().ActiveSceneName() == "Sampler-Forward-Demo"; }, 5));
     EXPECT_EQ(manager().LevelIndex(), 1);
     EXPECT_EQ(TextOf("Level Title"), "Level 1");

@@ -52,7 +52,7 @@ TEST_F(TutorialVideoSceneTest, TheThumbnailOpensTheLevelsTutorialNamedInLowerCas
     EXPECT_EQ(Find("Thumbnail Panel"), nullptr);
     EXPECT_TRUE(Surface().ActiveSelf());
     EXPECT_TRUE(Find("Video Background"));
-    EXPECT_EQ(video.Opened(), (std::vector<std::string>{"StreamingAssets/video/sampler-intro-walking-video.mp4"}));
+    EXPECT_EQ(video.Opened(), (std::vector<std::string>{"content/video/sampler-intro-walking-video.mp4"}));
     EXPECT_TRUE(Player().IsPlaying());
 }
 
@@ -78,7 +78,7 @@ TEST_F(TutorialVideoSceneTest, TheThumbnailMatchIsCaseSensitiveAndWithoutALoginR
     const std::string& shown = Find("Thumbnail Panel")->GetComponent<Image>()->sprite;
     EXPECT_NE(std::find(candidates.begin(), candidates.end(), shown), candidates.end()) << shown;
     Tap(Find("Thumbnail Panel"));
-    EXPECT_EQ(video.Opened().back(), "StreamingAssets/video/intro-loop-video.mp4");
+    EXPECT_EQ(video.Opened().back(), "content/video/intro-loop-video.mp4");
 }
 
 TEST_F(TutorialVideoSceneTest, TheEndOfTheTutorialOpensTheTopicsFirstLevelOnce) {

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(VideoPlayerTest, AnyFilePlaysForTheSetLengthWithTheClock) {
-    player->SetURL("StreamingAssets/video/anything.mp4");
+    player->SetURL("content/video/anything.mp4");
     player->Prepare();
     EXPECT_TRUE(player->IsPrepared());
     EXPECT_EQ(player->FrameCount(), 60u);
@@ -35,7 +35,7 @@ TEST_F(VideoPlayerTest, AnyFilePlaysForTheSetLengthWithTheClock) {
     platform.RunSeconds(1.5f);
     EXPECT_EQ(player->Frame(), 59);
     EXPECT_FALSE(player->IsPlaying());
-    EXPECT_EQ(video.Opened(), (std::vector<std::string>{"StreamingAssets/video/anything.mp4"}));
+    EXPECT_EQ(video.Opened(), (std::vector<std::string>{"content/video/anything.mp4"}));
 
     player->SetFrame(10);
     EXPECT_EQ(player->Frame(), 10);
@@ -61,7 +61,7 @@ TEST_F(VideoPlayerTest, AVideoAskedToPlayEarlyPlaysOnceItIsPrepared) {
 
 TEST_F(VideoPlayerTest, AMissingFileOrBackendNeverPrepares) {
     video.missingFiles = {"gone.mp4"};
-    player->SetURL("StreamingAssets/video/gone.mp4");
+    player->SetURL("content/video/gone.mp4");
     player->Play();
     platform.RunSeconds(1);
     EXPECT_FALSE(player->IsPrepared());

@@ -54,6 +54,9 @@ TEST(RunCommandTest, NamesEachWayARunEnds) {
         {"Program=T,1,W,1,W,1,W,1-Function=", "", "end: fell\n"},
         {"Program=H,L,1,2-Function=", "", "end: finished\n"},
         {"Program=U,L,1,2-Function=", "--max-seconds 2", "end: time-limit\n"},
+        // The Function box calls itself from inside an If LT c in a loop until c reaches 6.
+        {"Program=S,4,F,1,R,1-Function=W,1,A,1,D,B,F,1,6,1", "", "end: finished\ntile: (0, 0) facing E\n"},
+        {"Program=F,1,R,1-Function=F,1", "", "end: function-too-deep\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);

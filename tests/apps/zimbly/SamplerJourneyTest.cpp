@@ -45,7 +45,7 @@ protected:
         platform = std::move(*made);
         DataFolder::SetOverride(dataFolder);
         Application::SetContentFolder(kContent.string());
-        StreamingAssets::SetPath(kContent.string());
+        VideoFolder::SetPath((kContent / "video").string());
         PictureFiles::RegisterFolder(kContent / "video");
         RegisterGameScenes(engine());
         RegisterCommandTemplates(engine().Templates());

@@ -23,6 +23,8 @@ struct ProgramRunState {
     int varC = 0;
     int varD = 0;
     CommandListener commandListener;
+    // The level scene's own follower of the run (the cat's reactions), told as the listener is.
+    CommandListener runWatcher;
 
     static ProgramRunState& Current() { return EngineServices::Current().Get<ProgramRunState>(); }
 };

@@ -34,7 +34,7 @@ RectTransform& AddRect(GameObject& object, Vector2 position, Vector2 size) {
 // A ring that lies over whatever it marks and never takes the pointer (an Outline is no target).
 GameObject* Ring(Scene& scene, GameObject* canvas, std::string_view name, Color colour) {
     GameObject* ring = scene.CreateObject(name, canvas);
-    AddRect(*ring, {-2000, 0}, {10, 10});
+    AddRect(*ring, {0, 0}, {10, 10});
     auto& outline = ring->AddComponent<Outline>();
     outline.color = colour;
     outline.width = 12;
@@ -91,7 +91,7 @@ void BuildLevelReactions(Scene& scene, GameObject* canvas, std::shared_ptr<Level
     // The bubble, over the editor and the board (created after them), under any popup.
     GameObject* bubbleMark = Ring(scene, canvas, "Bubble Mark", kBubbleMarkColour);
     GameObject* bubble = scene.CreateObject("Cat Bubble", canvas);
-    AddRect(*bubble, {-2000, 0}, {200, CatBubble::height});
+    AddRect(*bubble, {0, 0}, {200, CatBubble::height});
     auto& panel = bubble->AddComponent<Image>();
     panel.color = Color::White();
     panel.raycastTarget = false;

@@ -68,7 +68,11 @@ void RunReactions::Start() {
         GameObject* object = engine().Find("Cat Bubble");
         bubble = object ? object->GetComponent<CatBubble>() : nullptr;
     }
+    ProgramRunState::Current().runWatcherOwner = Id();
     ProgramRunState::Current().runWatcher = [this](const CommandBox&, const GameObject& command, int value) {
+        // A run begins with its first command, told before the cat carries it out: what the cat
+        // meets from then on belongs to this run.
+        if (!watching) BeginRun();
         lastCommand = const_cast<GameObject*>(&command);
         const CommandInfo* row = FindCommandByName(command.name);
         lastLetter = row ? row->letter : 0;
@@ -76,7 +80,12 @@ void RunReactions::Start() {
     };
 }
 
-void RunReactions::OnDestroy() { ProgramRunState::Current().runWatcher = nullptr; }
+void RunReactions::OnDestroy() {
+    ProgramRunState& state = ProgramRunState::Current();
+    if (state.runWatcherOwner != Id()) return;
+    state.runWatcher = nullptr;
+    state.runWatcherOwner = 0;
+}
 
 bool RunReactions::OnMessage(std::string_view name) {
     if (name != Messages::ResetPosition) return false;
@@ -126,9 +135,6 @@ void RunReactions::Update() {
         EffectPool::Instance().Spawn(RobotEffects::splash, {fellAt.x, waterTop, fellAt.z});
     }
 
-    const bool started = control->HasProgramStarted();
-    if (started && !startedBefore) BeginRun();
-    startedBefore = started;
     if (!watching) return;
 
     if (cat->wallBumps > bumpsSeen) {

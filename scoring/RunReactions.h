@@ -70,7 +70,6 @@ private:
     ObjectRef<MoveRobotScript> robot;
     ObjectRef<RunProgram> run;
     bool watching = false;
-    bool startedBefore = false;
     int bumpsSeen = 0;
     int emptyPickupsSeen = 0;
     bool falling = false;

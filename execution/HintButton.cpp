@@ -7,11 +7,14 @@
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiList.h"
 #include "execution/CommandBox.h"
 #include "execution/FailedRuns.h"
 #include "execution/RunProgram.h"
 #include "game_state/GameManager.h"
 #include "sound/SoundPlayer.h"
+
+#include <algorithm>
 
 namespace zimbly {
 
@@ -20,6 +23,9 @@ namespace {
 // The ring reaches a little beyond the block, the word stands this far from its edge.
 constexpr float kRingMargin = 6;
 constexpr float kWordGap = 26;
+// The word's label fits its text: the rounded font's average letter, and room at both ends.
+constexpr float kWordLetterWidth = 0.56f;
+constexpr float kWordPadding = 32;
 
 CommandBox* BoxNamed(Engine& engine, std::string_view name) {
     GameObject* object = engine.Find(name);
@@ -116,6 +122,7 @@ void HintButton::HideMark() {
     if (Outline* ring = object->GetComponent<Outline>()) ring->SetEnabled(false);
     if (GameObject* word = object->Find("Text")) {
         if (Text* text = word->GetComponent<Text>()) text->SetEnabled(false);
+        if (Image* label = word->GetComponent<Image>()) label->SetEnabled(false);
     }
 }
 
@@ -133,11 +140,20 @@ void HintButton::PlaceMark() {
     if (Outline* ring = object->GetComponent<Outline>()) ring->SetEnabled(hint.kind != ProgramHint::Kind::None);
     if (GameObject* word = object->Find("Text")) {
         if (Text* text = word->GetComponent<Text>()) text->SetEnabled(true);
+        if (Image* label = word->GetComponent<Image>()) label->SetEnabled(true);
         if (auto* wordRect = word->GetComponent<RectTransform>()) {
             // Below a block in the upper half of the screen (the palette), above one in the lower
-            // half (the boxes), so that the word stays on the screen and off the block.
+            // half (the boxes), so that the word stays off the block; and on the screen.
+            const Text* text = word->GetComponent<Text>();
+            const float width = static_cast<float>(text ? text->text.size() : 0) * kWordLetterWidth *
+                                    static_cast<float>(text ? text->fontSize : 0) + kWordPadding;
+            wordRect->SetSizeDelta({width, wordRect->Height()});
+            const CanvasSpace space = CanvasSpace::ForScreen(engine().ScreenWidth(), engine().ScreenHeight());
+            const float left = space.ToCanvas({0, 0}).x + kRingMargin + width / 2;
+            const float right = space.ToCanvas({static_cast<float>(engine().ScreenWidth()), 0}).x - kRingMargin - width / 2;
+            const float x = std::clamp(bounds.Centre().x, left, std::max(left, right));
             const float away = bounds.Height() / 2 + kRingMargin + kWordGap;
-            wordRect->SetAnchoredPosition({0, bounds.Centre().y > 0 ? -away : away});
+            wordRect->SetAnchoredPosition({x - bounds.Centre().x, bounds.Centre().y > 0 ? -away : away});
         }
     }
 }

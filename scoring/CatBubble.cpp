@@ -145,7 +145,11 @@ void CatBubble::PlaceMark() {
     Outline* ring = object->GetComponent<Outline>();
     const GameObject* marked = block.Get();
     const RectTransform* target = marked && !marked->IsDestroyed() ? marked->GetComponent<RectTransform>() : nullptr;
-    if (ring) ring->SetEnabled(shown && target);
+    // A hint lit on the screen is what the child looks at now: one ring at a time.
+    const GameObject* hintMark = engine().Find("Hint Mark");
+    const Outline* hintRing = hintMark ? hintMark->GetComponent<Outline>() : nullptr;
+    const bool hinting = hintRing && hintRing->Enabled();
+    if (ring) ring->SetEnabled(shown && target && !hinting);
     RectTransform* rect = object->GetComponent<RectTransform>();
     if (!shown || !target || !rect) return;
     const CanvasRect bounds = target->CanvasBounds();

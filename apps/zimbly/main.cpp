@@ -70,6 +70,7 @@ const char* const kUsage =
     "  --samples N         multisampling of the edges, 0 (off) to 8 (default 4)\n"
     "  --no-audio          play no sound\n"
     "  --program TEXT      with --level-file: the program its boxes start with (Program=W,1-Function=)\n"
+    "  --official TEXT     with --level-file: the level's official program (what the hint compares with)\n"
     "  --tap OBJECT@FRAME  press the interface object of that name with the mouse at that frame and\n"
     "                      release it at the next (again for more taps), to look at a run in --screenshot\n"
     "  --record-tutorial SCENE  film the tutorial of the level scene SCENE (Sampler-Forward-Demo): a\n"
@@ -98,6 +99,7 @@ struct Options {
     // For review: the program a --level-file scene starts with, and interface objects pressed
     // through the mouse at given frames.
     std::optional<std::string> program;
+    std::string official;
     struct Tap {
         std::string object;
         int frame = 0;
@@ -139,7 +141,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
         } else if (arg == "--course" || arg == "--level" || arg == "--scene" || arg == "--screenshot" ||
                    arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples" ||
                    arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail" || arg == "--program" ||
-                   arg == "--tap") {
+                   arg == "--official" || arg == "--tap") {
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
@@ -165,6 +167,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
                 options.samples = *samples;
             } else if (arg == "--program") {
                 options.program = *v;
+            } else if (arg == "--official") {
+                options.official = *v;
             } else if (arg == "--tap") {
                 const std::size_t at = v->rfind('@');
                 std::optional<int> frame = at == std::string::npos ? std::nullopt : ParseCount(v->substr(at + 1), 1, 100000);
@@ -450,6 +454,10 @@ int Main(const std::vector<std::string>& args) {
         scene.levelFile = options.levelFile;
         scene.world = levelFileWorld;
         scene.program = options.program;
+        if (!options.official.empty()) {
+            scene.level = std::make_shared<LevelProgress>();
+            scene.level->OfficialSolution = options.official;
+        }
         engine.Scenes().Register(first, [scene](Scene& built) { BuildLevelScene(built, scene); });
     } else if (options.courseGiven || options.levelId) {
         Result<std::string> level = OpenCourseLevel(engine, options);

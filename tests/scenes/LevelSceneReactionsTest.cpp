@@ -149,6 +149,8 @@ TEST_F(LevelSceneReactionsTest, TheHintButtonComesAfterThreeFailedRunsAndStaysWh
     auto level = std::make_shared<LevelProgress>();
     level->OfficialSolution = "Program=W,1,W,1-Function=";
     Open(kFlagAhead, "Program=W,1,R,1-Function=", level);
+    // Nothing of the hint shows before it is earned, not even the word's label.
+    EXPECT_FALSE(engine().Find("Hint Mark")->Find("Text")->GetComponent<Image>()->Enabled());
     for (int run = 1; run <= 3; ++run) {
         EXPECT_FALSE(hint().IsShown()) << run;
         ASSERT_TRUE(PressRunAndWait());

@@ -490,6 +490,7 @@ void CommandBox::RunCommand(GameObject& child) {
 
     const int value = GetParameter(currentStep);
     if (commandListener) commandListener(*this, child, value);
+    if (const CommandListener& watcher = ProgramRunState::Current().runWatcher) watcher(*this, child, value);
     MoveRobotScript& robot = *robotMove;
     GameObject* indicator = progressIndicator.Get();
     switch (action) {

@@ -23,6 +23,11 @@ struct ProgramRunState {
     int varC = 0;
     int varD = 0;
     CommandListener commandListener;
+    // The level scene's own follower of the run (the cat's reactions), told as the listener is,
+    // and the identity of the component that set it: a scene's follower goes with its scene, but
+    // not the one of the scene loaded after it, which starts before the old one is destroyed.
+    CommandListener runWatcher;
+    std::uint64_t runWatcherOwner = 0;
 
     static ProgramRunState& Current() { return EngineServices::Current().Get<ProgramRunState>(); }
 };

@@ -72,14 +72,74 @@ Matrix4 At(Vector3 position, Quaternion rotation = Quaternion::Identity()) {
 
 }  // namespace
 
-std::vector<CatModel::Part> CatModel::Pose(int status, float seconds) {
+float CatModel::ReactionLength(int reaction) {
+    switch (reaction) {
+        case bump: return 0.5f;
+        case fall: return 1.0f;
+        case shrug: return 1.2f;
+        case celebrate: return 0.8f;
+        default: return 0;
+    }
+}
+
+std::vector<CatModel::Part> CatModel::Pose(int status, float seconds, int reaction) {
     const Meshes& m = Parts();
     const float twoPi = 2 * Mathf::PI;
 
     // The pose's rhythm: a brisk trot when walking, small steps on the spot when turning, slow
-    // breathing when standing.
+    // breathing when standing. A reaction is bigger than all of them: a child sees it from across
+    // the board and knows at once that something happened to the cat.
     float legSwing = 0, bob = 0, headTilt = 0, tailSway, tailLift;
-    if (status == walking) {
+    // Leaning back (+) or forward (-), turning on the spot, the front paws raised, the legs spread.
+    float lean = 0, spin = 0, pawLift = 0, legSpread = 0;
+    if (reaction == bump) {
+        // Rocks back off the wall, then shakes its head, fading out over the pause after the step.
+        float t = std::fmin(seconds / ReactionLength(bump), 1.0f);
+        float recoil = std::sin(std::fmin(t * 3, 1.0f) * Mathf::PI);
+        lean = 22 * recoil;
+        bob = 0.04f * recoil;
+        headTilt = 18 * std::sin(seconds * 5 * twoPi) * (1 - t);
+        tailSway = 0;
+        tailLift = 30 * recoil;
+        pawLift = 25 * recoil;
+    } else if (reaction == fall) {
+        float phase = seconds * 5 * twoPi;
+        legSwing = 35 * std::sin(phase);
+        legSpread = 35;
+        lean = -25 - 20 * std::fmin(seconds, 1.0f);
+        headTilt = 10 * std::sin(phase * 0.5f);
+        tailSway = 20 * std::sin(phase);
+        tailLift = 60;
+    } else if (reaction == shrug) {
+        // Lifts its paws and tilts its head one way, then the other: "Hmm?"
+        float t = std::fmin(seconds / ReactionLength(shrug), 1.0f);
+        float up = std::sin(std::fmin(t * 2, 1.0f) * Mathf::PI * 0.5f);
+        pawLift = 35 * up;
+        lean = 8 * up;
+        headTilt = 16 * std::sin(seconds * 1.2f * twoPi) * up;
+        tailSway = 10 * std::sin(seconds * 0.8f * twoPi);
+        tailLift = -15;
+    } else if (reaction == celebrate) {
+        const float length = ReactionLength(celebrate);
+        if (seconds < length) {
+            // One big jump with a full turn in the air, paws up.
+            float t = seconds / length;
+            bob = 0.32f * 4 * t * (1 - t);
+            spin = 360 * (t * t * (3 - 2 * t));
+            pawLift = 40 * std::sin(t * Mathf::PI);
+            legSpread = 12 * std::sin(t * Mathf::PI);
+            tailSway = 0;
+            tailLift = 35;
+        } else {
+            float phase = (seconds - length) * 1.6f * twoPi;
+            bob = 0.07f * std::fabs(std::sin(phase));
+            legSwing = 10 * std::sin(phase * 2);
+            headTilt = 8 * std::sin(phase);
+            tailSway = 30 * std::sin(phase * 2);
+            tailLift = 25;
+            pawLift = 15 * std::fabs(std::sin(phase));
+        }
+    } else if (status == walking) {
         float phase = seconds * 2.2f * twoPi;
         legSwing = 32 * std::sin(phase);
         bob = 0.015f * std::fabs(std::sin(phase));
@@ -109,7 +169,8 @@ std::vector<CatModel::Part> CatModel::Pose(int status, float seconds) {
     std::vector<Part> parts;
     parts.reserve(10);
     // Modelled at 0.62 high, then scaled up so that a child spots the cat at once on the board.
-    Matrix4 body = Matrix4::TRS({}, Quaternion::Identity(), Vector3::one() * kScale) * At({0, 0.31f + bob, -0.02f});
+    Matrix4 body = Matrix4::TRS({}, Quaternion::Euler(0, spin, 0), Vector3::one() * kScale) *
+                   At({0, 0.31f + bob, -0.02f}, Quaternion::Euler(-lean, 0, 0));
     parts.push_back({&m.body, body, true});
 
     Matrix4 head = body * At({0, 0.17f, 0.2f}, Quaternion::Euler(-4, 0, headTilt));
@@ -123,8 +184,12 @@ std::vector<CatModel::Part> CatModel::Pose(int status, float seconds) {
     };
     const Hip hips[4] = {{{-0.085f, -0.1f, 0.13f}, 1}, {{0.085f, -0.1f, 0.13f}, -1},
                          {{-0.085f, -0.1f, -0.14f}, -1}, {{0.085f, -0.1f, -0.14f}, 1}};
-    for (const Hip& hip : hips) {
-        parts.push_back({&m.leg, body * At(hip.at, Quaternion::Euler(hip.sign * legSwing, 0, 0)), true});
+    for (int i = 0; i < 4; ++i) {
+        const Hip& hip = hips[i];
+        const bool front = i < 2;
+        const float side = hip.at.x < 0 ? -1.0f : 1.0f;
+        const float pitch = hip.sign * legSwing - (front ? pawLift : 0);
+        parts.push_back({&m.leg, body * At(hip.at, Quaternion::Euler(pitch, 0, side * legSpread)), true});
     }
 
     // The tail: three segments, each bending a little further, swaying from side to side.

@@ -3,6 +3,7 @@
 #include "engine/render/Matrix4.h"
 #include "engine/render/Mesh.h"
 
+#include <string_view>
 #include <vector>
 
 namespace zimbly {
@@ -18,6 +19,18 @@ public:
     // Not a "Status" value: the renderer shows it while the standing cat is on the finish tile.
     static constexpr int happy = 100;
 
+    // How the cat reacts to what just happened, the animator's parameter "Reaction" (0: none).
+    // A reaction takes over the pose from the moment it is set (the animator's state time starts
+    // again then) until it is cleared; the cat keeps its place and facing.
+    static constexpr std::string_view reactionParameter = "Reaction";
+    enum Reaction {
+        none = 0,
+        bump = 1,       // walked into a wall: rocks back, head shaking
+        fall = 2,       // dropping: legs flung out, tail straight up, tumbling forward
+        shrug = 3,      // a run that went nowhere: head tilting from side to side, paws lifted
+        celebrate = 4,  // at the flag: one jump with a full spin, then happy hops
+    };
+
     struct Part {
         const Mesh* mesh;
         // Where the part sits in the cat's space for this pose.
@@ -26,9 +39,12 @@ public:
         bool tinted;
     };
 
-    // The parts posed for `status` at `seconds` into the animation. Any other status value is
-    // drawn standing.
-    static std::vector<Part> Pose(int status, float seconds);
+    // The parts posed for `status` at `seconds` into the animation, or for `reaction` when one
+    // is set. Any other status value is drawn standing, any other reaction as none.
+    static std::vector<Part> Pose(int status, float seconds, int reaction = none);
+    // How long a reaction's own movement lasts; after it the cat holds the reaction's last pose
+    // (a celebration goes on hopping).
+    static float ReactionLength(int reaction);
 };
 
 }  // namespace zimbly

@@ -412,6 +412,20 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              d.Polygon({{0.3f, 0.3f}, {0.3f, 0.74f}, {0.6f, 0.52f}}, kWhite, 0.02f);
              d.Polygon({{0.58f, 0.3f}, {0.58f, 0.74f}, {0.88f, 0.52f}}, kWhite, 0.02f);
          }, 2}},
+        {"button-hint", {false, [](Drawing& d) {
+             // A good idea: a lit bulb with its screw base and three short rays.
+             ControlButton(d, Color::FromBytes(255, 171, 0));
+             d.Circle({0.5f, 0.6f}, 0.17f, kWhite);
+             d.Box({0.5f, 0.38f}, {0.085f, 0.07f}, 0.03f, kWhite);
+             d.Box({0.5f, 0.28f}, {0.06f, 0.03f}, 0.03f, kWhite);
+             d.Line({0.5f, 0.84f}, {0.5f, 0.9f}, 0.045f, kWhite);
+             d.Line({0.27f, 0.76f}, {0.23f, 0.8f}, 0.045f, kWhite);
+             d.Line({0.73f, 0.76f}, {0.77f, 0.8f}, 0.045f, kWhite);
+         }}},
+        {"bubble-tail", {false, [](Drawing& d) {
+             // The point of the cat's speech bubble, white like the bubble, pointing down at it.
+             d.Polygon({{0.05f, 1.0f}, {0.95f, 1.0f}, {0.3f, 0.02f}}, kWhite, 0.02f);
+         }}},
         {"indicator-arrow", {false, [](Drawing& d) {
              // Yellow with a dark edge so it shows over any board; a red tint (a failed pickup)
              // turns it red and keeps the edge.

@@ -185,14 +185,16 @@ const Animator* AnimatorOf(const GameObject& object) {
     return object.GetComponentInChildren<Animator>();
 }
 
-// The cat is posed by its animator's "Status", and looks happy when it stands on the finish.
+// The cat is posed by its animator's "Status", and looks happy when it stands on the finish; a
+// "Reaction" set on the animator takes over the pose.
 void DrawCat(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
     const MeshRenderer& renderer = context.renderer;
     const Animator* animator = AnimatorOf(renderer.gameObject());
     int status = animator ? animator->GetInteger("Status") : CatModel::standing;
     float seconds = animator ? animator->StateTime() : context.time;
+    const int reaction = animator ? animator->GetInteger(CatModel::reactionParameter) : CatModel::none;
     if (status == CatModel::standing && OnFinish(renderer.transform().Position(), context.drawn)) status = CatModel::happy;
-    for (const CatModel::Part& part : CatModel::Pose(status, seconds)) {
+    for (const CatModel::Part& part : CatModel::Pose(status, seconds, reaction)) {
         DrawItem p = context.item;
         p.mesh = part.mesh;
         p.model = context.item.model * part.local;

@@ -18,7 +18,8 @@ namespace zimbly {
 //   crate       a wooden crate, 0.8 x 0.8 x 0.8, with a dark frame
 //   coin        a gold coin standing upright, centre 0.4 up, drawn spinning
 //   diamond     a cut gem, centre 0.45 up, drawn turning, bobbing and sparkling
-//   cat         the robot: a cat of simple shapes (CatModel.h), posed by its animator's "Status",
+//   cat         the robot: a cat of simple shapes (CatModel.h), posed by its animator's "Status"
+//               (and "Reaction", the cat's bump, fall, shrug and celebration),
 //               hopping for joy while it stands on a finish tile
 //   tree rock water     scenery of their own colours
 //

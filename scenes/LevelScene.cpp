@@ -28,6 +28,7 @@
 #include "menus/LevelManager.h"
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
+#include "scenes/LevelSceneReactions.h"
 #include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
@@ -246,6 +247,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildStatus(scene, canvas);
     BuildLevelCompletion(scene, canvas);
     BuildLevelNavigation(scene, canvas);
+    BuildLevelReactions(scene, canvas, options.level);
 
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "editor/LevelEditor.h"
 #include "game_state/GameTags.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scoring/DisplayScore.h"
@@ -48,11 +49,18 @@ void AddFinishDetectors(Scene& scene) {
     }
 }
 
+// Where the panel is seen: its (0, 0) is this place, over the Program and Function boxes at the
+// bottom, so that "Saved!" covers neither the cat nor the flag on the board above them.
+const Vector2 kPanelPlace{0, LevelEditorLayout::boxY};
+
 void BuildSendDataPanel(Scene& scene, GameObject* canvas) {
-    GameObject* panel = scene.CreateObject("Send Data Panel", canvas);
+    GameObject* place = scene.CreateObject("Send Data Place", canvas);
+    place->AddComponent<RectTransform>().SetAnchoredPosition(kPanelPlace);
+    GameObject* panel = scene.CreateObject("Send Data Panel", place);
     auto& rect = panel->AddComponent<RectTransform>();
     rect.SetSizeDelta(kPanelSize);
-    rect.SetAnchoredPosition(kPanelRest);
+    // The resting place is the canvas's point, measured from the place.
+    rect.SetAnchoredPosition(kPanelRest - kPanelPlace);
     panel->AddComponent<Image>().color = Color::FromBytes(255, 255, 255, 235);
     GameObject* label = scene.CreateObject("Text", panel);
     label->AddComponent<RectTransform>().SetSizeDelta(kPanelSize);

@@ -214,6 +214,7 @@ void MoveRobotScript::moveForward(int val) {
         Vector3 w = wall->transform.Position();
         if (std::fabs(w.x - target.x) < 0.2f && std::fabs(w.z - target.z) < 0.2f) {
             // A wall on the tile ahead: no step, just the pause.
+            ++wallBumps;
             isMoving = false;
             isReadyToMoveAgain = false;
             StartRoutine(Wait(delayTime));
@@ -484,6 +485,7 @@ bool MoveRobotScript::collect(int val, bool shouldCollect) {
         const std::string& effect = diamond ? diamondAnim : collectAnim;
         if (!effect.empty()) EffectPool::Instance().Spawn(effect, transform().Position());
     }
+    if (!shouldCollect) ++emptyPickups;
     isMoving = false;
     StartRoutine(Wait(delayTime));
     return shouldCollect;

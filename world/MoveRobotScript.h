@@ -91,6 +91,10 @@ public:
     ObjectRef<Rigidbody> rigidBody;
     Command commandType = Command::Forward;
     StartingDirection startingDir = StartingDirection::North;
+    // Counted for the cat's reactions, never reset: steps that a wall stopped, and pickups that
+    // found nothing of their kind. Whoever watches compares them with what it saw before.
+    int wallBumps = 0;
+    int emptyPickups = 0;
 
     // Commands (the count is the command's parameter).
     void moveForward(int val);

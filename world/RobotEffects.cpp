@@ -61,6 +61,22 @@ void Register(TemplateRegistry& templates) {
         glints.startSize = 0.06f;
         return root;
     });
+    RegisterOne(templates, splash, [](Scene& scene, GameObject* parent) {
+        GameObject* root = scene.CreateObject("Splash Effect", parent);
+        auto& drops = Burst(*root, Color::FromBytes(235, 248, 255), Color::FromBytes(90, 160, 230, 0), 50, 3.5f, 0.9f);
+        drops.spreadDegrees = 30;
+        drops.gravity = {0, -9, 0};
+        drops.startSize = 0.09f;
+        drops.radius = 0.25f;
+        return root;
+    });
+    RegisterOne(templates, bump, [](Scene& scene, GameObject* parent) {
+        GameObject* root = scene.CreateObject("Bump Effect", parent);
+        auto& stars = Burst(*root, Color::FromBytes(255, 230, 80), Color::FromBytes(255, 255, 200, 0), 14, 1.2f, 0.6f);
+        stars.spreadDegrees = 90;
+        stars.startSize = 0.08f;
+        return root;
+    });
 }
 
 }  // namespace zimbly::RobotEffects

@@ -4,15 +4,18 @@ namespace zimbly {
 
 class TemplateRegistry;
 
-// The robot's four effects, simple particle bursts handed out by the effect pool.
+// The robot's effects, simple particle bursts handed out by the effect pool.
 namespace RobotEffects {
 
 inline constexpr const char* teleport = "Effects/Teleport";            // a swirl of blue sparks
 inline constexpr const char* levelComplete = "Effects/Level Complete";  // confetti with a gold fountain
 inline constexpr const char* collectCoin = "Effects/Collect Coin";      // a puff of gold
 inline constexpr const char* collectDiamond = "Effects/Collect Diamond";  // a burst of pale blue glints
+// The cat's reactions when a run goes wrong.
+inline constexpr const char* splash = "Effects/Splash";  // white and blue drops thrown up from water
+inline constexpr const char* bump = "Effects/Bump";      // a ring of little yellow stars at the wall
 
-// Registers the four templates; templates already registered are left as they are.
+// Registers the templates; templates already registered are left as they are.
 void Register(TemplateRegistry& templates);
 
 }  // namespace RobotEffects

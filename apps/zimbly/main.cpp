@@ -3,6 +3,10 @@
 #include "engine/Application.h"
 #include "engine/Assert.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiList.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/video/VideoBackend.h"
 #include "game_state/SamplerChooseCourse.h"
@@ -65,6 +69,10 @@ const char* const kUsage =
     "                      share, the start-up time to the first frame and the peak memory\n"
     "  --samples N         multisampling of the edges, 0 (off) to 8 (default 4)\n"
     "  --no-audio          play no sound\n"
+    "  --program TEXT      with --level-file: the program its boxes start with (Program=W,1-Function=)\n"
+    "  --official TEXT     with --level-file: the level's official program (what the hint compares with)\n"
+    "  --tap OBJECT@FRAME  press the interface object of that name with the mouse at that frame and\n"
+    "                      release it at the next (again for more taps), to look at a run in --screenshot\n"
     "  --record-tutorial SCENE  film the tutorial of the level scene SCENE (Sampler-Forward-Demo): a\n"
     "                      pointer enters the level's official program in the editor and runs it;\n"
     "                      1280x720 at 30 frames a second with the game's sounds, into --out FILE.mp4;\n"
@@ -88,6 +96,15 @@ struct Options {
     std::string recordTutorial;
     std::string out;
     std::string thumbnail;
+    // For review: the program a --level-file scene starts with, and interface objects pressed
+    // through the mouse at given frames.
+    std::optional<std::string> program;
+    std::string official;
+    struct Tap {
+        std::string object;
+        int frame = 0;
+    };
+    std::vector<Tap> taps;
 };
 
 int Usage(const std::string& message) {
@@ -123,7 +140,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
             options.stats = true;
         } else if (arg == "--course" || arg == "--level" || arg == "--scene" || arg == "--screenshot" ||
                    arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples" ||
-                   arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail") {
+                   arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail" || arg == "--program" ||
+                   arg == "--official" || arg == "--tap") {
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
@@ -147,6 +165,15 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
                 std::optional<int> samples = ParseCount(*v, 0, 8);
                 if (!samples) return Usage("--samples needs a count from 0 to 8, not \"" + *v + "\"");
                 options.samples = *samples;
+            } else if (arg == "--program") {
+                options.program = *v;
+            } else if (arg == "--official") {
+                options.official = *v;
+            } else if (arg == "--tap") {
+                const std::size_t at = v->rfind('@');
+                std::optional<int> frame = at == std::string::npos ? std::nullopt : ParseCount(v->substr(at + 1), 1, 100000);
+                if (!frame || at == 0) return Usage("--tap is OBJECT@FRAME (\"Execute Button@30\"), not \"" + *v + "\"");
+                options.taps.push_back({v->substr(0, at), *frame});
             } else if (arg == "--level-file") {
                 options.levelFile = *v;
             } else if (arg == "--frames") {
@@ -201,6 +228,24 @@ void PrintStats(const FrameTimings& t, double startupMs) {
                 "peak memory %.1f MiB\n",
                 t.frames, 1000 / perFrame, perFrame, draw, show, step - draw, 100 * (step - draw) / perFrame, startupMs,
                 PeakMemoryMiB());
+}
+
+// The mouse goes down on each tap's object in its frame and up in the next one, at the object's
+// drawn centre, as a child's click would.
+void PressTaps(Engine& engine, const std::vector<Options::Tap>& taps, int frame) {
+    for (const Options::Tap& tap : taps) {
+        if (tap.frame + 1 == frame) engine.PlatformInput().PushMouseButton(0, false);
+        if (tap.frame != frame) continue;
+        GameObject* object = engine.Find(tap.object);
+        const RectTransform* rect = object ? object->GetComponent<RectTransform>() : nullptr;
+        if (!rect) {
+            std::fprintf(stderr, "zimbly: --tap: no interface object \"%s\" at frame %d\n", tap.object.c_str(), frame);
+            continue;
+        }
+        const CanvasSpace space = CanvasSpace::ForScreen(engine.ScreenWidth(), engine.ScreenHeight());
+        engine.PlatformInput().PushMousePosition(space.ToScreen(rect->CanvasBounds().Centre()));
+        engine.PlatformInput().PushMouseButton(0, true);
+    }
 }
 
 // Refuses, before any window opens, a start that names a level or a scene the game does not have.
@@ -408,6 +453,11 @@ int Main(const std::vector<std::string>& args) {
         LevelSceneOptions scene;
         scene.levelFile = options.levelFile;
         scene.world = levelFileWorld;
+        scene.program = options.program;
+        if (!options.official.empty()) {
+            scene.level = std::make_shared<LevelProgress>();
+            scene.level->OfficialSolution = options.official;
+        }
         engine.Scenes().Register(first, [scene](Scene& built) { BuildLevelScene(built, scene); });
     } else if (options.courseGiven || options.levelId) {
         Result<std::string> level = OpenCourseLevel(engine, options);
@@ -431,6 +481,7 @@ int Main(const std::vector<std::string>& args) {
     double startupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     int frames = options.frames.value_or(screenshot ? 60 : 0);
     for (int frame = 2; running && (frames == 0 || frame <= frames); ++frame) {
+        PressTaps(engine, options.taps, frame);
         (*platform)->KeepFramePixels(screenshot && frame == frames);
         running = (*platform)->RunFrame();
     }

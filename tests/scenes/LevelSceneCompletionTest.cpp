@@ -2,7 +2,12 @@
 
 #include "tests/execution/LevelRunTest.h"
 
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiList.h"
+#include "presentation/CatModel.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "scoring/DisplayScore.h"
 #include "scoring/LevelCompletePopup.h"
@@ -105,6 +110,35 @@ TEST_F(LevelSceneCompletionTest, PassingOverTheFinishWhileTheProgramRunsIsNotAFi
     ASSERT_TRUE(platform.RunUntil([&] { return Popup() != nullptr; }, 5));
     EXPECT_TRUE(Detector()->isComplete);
     EXPECT_EQ(Detector()->score, 200);
+}
+
+TEST_F(LevelSceneCompletionTest, TheCatCelebratesAtTheFlagAndSavedCoversNeitherItNorTheFlagTheSoonestThePopupMayCome) {
+    ChooseCourse(SamplerChooseCourse::Course::Easy);
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1024, 600}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine().SetScreenSize(w, h);
+        // Forward-Demo: the finish is four tiles ahead.
+        OpenCourseLevel(1, "Program=W,1,W,1,W,1,W,1-Function=");
+        const Vector3 flagTile = engine().FindWithTag(Tags::TileFinish)->transform.Position();
+        run().ButtonClick();
+        ASSERT_TRUE(platform.RunUntil([&] { return std::fabs(robot().transform().Position().z - flagTile.z) < 0.01f; }, 10));
+        const double arrived = engine().TimeSinceStart();
+        auto& panel = On<SendDataPanel>("Send Data Panel");
+        ASSERT_TRUE(platform.RunUntil([&] { return panel.IsInView(); }, 5));
+        EXPECT_EQ(panel.sendDataText->text, "Saved!");
+        EXPECT_EQ(robot().anim->GetInteger(CatModel::reactionParameter), CatModel::celebrate);
+        // The cat is 0.8 high on the tile; the flag stands in its North-West corner, 0.9 high.
+        const CanvasRect saved = engine().Find("Send Data Panel")->GetComponent<RectTransform>()->CanvasBounds();
+        const CanvasSpace space = CanvasSpace::ForScreen(w, h);
+        for (Vector3 point : {flagTile, flagTile + Vector3{0, 0.8f, 0}, flagTile + Vector3{-0.4f, 0.9f, 0.4f},
+                              flagTile + Vector3{-0.4f, 0, 0.4f}}) {
+            const Vector3 pixel = Camera::main()->WorldToScreenPoint(point, w, h);
+            EXPECT_FALSE(saved.Contains(space.ToCanvas({pixel.x, pixel.y}))) << point.x << " " << point.y << " " << point.z;
+        }
+        // The popup follows as soon as the pause after the last step and the popup's own wait allow.
+        ASSERT_TRUE(platform.RunUntil([&] { return Popup() != nullptr; }, 10));
+        EXPECT_LE(engine().TimeSinceStart() - arrived, 0.5 + 3 + 3.0 / 60);
+    }
 }
 
 }  // namespace

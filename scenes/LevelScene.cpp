@@ -246,6 +246,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildStatus(scene, canvas);
     BuildLevelCompletion(scene, canvas);
     BuildLevelNavigation(scene, canvas);
+    ShowEachResultAtOnce(scene);
 
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;

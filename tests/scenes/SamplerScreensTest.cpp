@@ -198,6 +198,29 @@ TEST_F(SamplerScreensTest, FromTheSplashScreenThroughTheTopicPageAndItsVideoToTh
     EXPECT_EQ(TextOf("LevelsText"), "Sequencing - Movement");
 }
 
+TEST_F(SamplerScreensTest, ATopicPageThatTalksOfCoinsShowsAWorldWithCoins) {
+    const std::function<int(const GameObject&)> coinsUnder = [&](const GameObject& object) {
+        int count = object.name == "coin" ? 1 : 0;
+        for (const GameObject* child : object.Children()) count += coinsUnder(*child);
+        return count;
+    };
+    const auto coins = [&] {
+        int count = 0;
+        for (GameObject* root : engine().ActiveScene().RootObjects()) count += coinsUnder(*root);
+        return count;
+    };
+    for (const char* course : {"Easy Button", "Hard Button"}) {
+        SCOPED_TRACE(course);
+        engine().LoadScene(SceneNames::SamplerSplash);
+        platform.StepFrames(2);
+        Tap(course);
+        Tap(engine().Find("Canvas/Level Buttons/Slide1/Level Button 0"), 3);
+        ASSERT_EQ(engine().ActiveSceneName(), SceneNames::SamplerIntroTemplate);
+        const bool talksOfCoins = TextOf("Description").find("coins") != std::string::npos;
+        EXPECT_EQ(coins() > 0, talksOfCoins) << TextOf("Description");
+    }
+}
+
 TEST_F(SamplerScreensTest, EachLevelChosenOnTheLevelSelectStartsItsOwnTimer) {
     testing::PointerScript mouse(platform);
     // A tap where the object is drawn, then the frames its scene change takes.

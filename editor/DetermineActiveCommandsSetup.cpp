@@ -148,8 +148,6 @@ void DetermineActiveCommands::SetupPalette() {
         return;
     }
 
-    bool leftMissing = false;
-    bool rightMissing = false;
     for (GameObject* element : palette.Children()) {
         CanvasGroup* group = element->GetComponent<CanvasGroup>();
         const std::string letter = PaletteLetter(element->name);
@@ -167,19 +165,8 @@ void DetermineActiveCommands::SetupPalette() {
             continue;
         }
         SetCatchesPointer(group, false);
-        if (Contains(element->name, "Function")) {
-            SetupInterfaceForNoFunction();
-        } else if (Contains(element->name, "Left")) {
-            leftMissing = true;
-        } else if (Contains(element->name, "Right")) {
-            rightMissing = true;
-        }
+        if (Contains(element->name, "Function")) SetupInterfaceForNoFunction();
         element->SetActive(false);
-    }
-    if (leftMissing && rightMissing) {
-        for (const char* helper : {"Left Helper", "Right Helper"}) {
-            if (GameObject* object = engine().Find(helper)) object->SetActive(false);
-        }
     }
     // The offered commands close up in the palette.
     LayOutPalette(&palette);

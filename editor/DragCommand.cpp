@@ -8,11 +8,14 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/RectTransform.h"
 #include "sound/SoundPlayer.h"
+
+#include <algorithm>
 
 namespace zimbly {
 
@@ -52,10 +55,17 @@ void DragCommand::Awake() {
 }
 
 void DragCommand::OnBeginDrag(PointerEventData&) {
+    if (isFlyingBack) return;
     isBeingDragged = true;
+    refusingBox = nullptr;
     GameObject& element = gameObject();
+    homePosition = element.transform.Position();
+    homeBox = nullptr;
+    homeIndex = -1;
     if (!isInStartMode && isInDropZone) {
         startDragParent = element.Parent();
+        homeBox = element.Parent();
+        homeIndex = element.SiblingIndex();
         CreatePlaceholder(element.Parent());
     }
     // It floats over everything, and the pointer must see the boxes under it.
@@ -108,6 +118,14 @@ void DragCommand::EndDrag() {
     GameObject& element = gameObject();
     GameObject* parent = element.Parent();
 
+    // Let go over a box that would not take it: the child sees it refused, not lost.
+    if (refusingBox && !Helpers::IsEditorBox(parent)) {
+        SoundPlayer::PlayErrorCommand();
+        DestroyPlaceholder();
+        StartRoutine(FlyBack());
+        return;
+    }
+
     switch (Helpers::CheckDropPlacement(command, element, parent)) {
         case Helpers::DropPlacement::Outside:
             SoundPlayer::PlayRemoveCommand();
@@ -117,13 +135,15 @@ void DragCommand::EndDrag() {
             Helpers::RequestResizeAllContainers();
             return;
         case Helpers::DropPlacement::Refused:
+            // Only a box that changed under the element gets here; it is refused the same way.
             if (command == Command::Function && Contains(parent->name, "Loop") && parent->Parent() &&
                 parent->Parent()->name == "Function") {
                 Helpers::UpdateBlockStatementSize(parent, -2);
             }
+            SoundPlayer::PlayErrorCommand();
             DestroyPlaceholder();
-            Destroy(&element);
-            Helpers::RequestResizeAllContainers();
+            if (canvas) element.SetParent(canvas.Get(), true);
+            StartRoutine(FlyBack());
             return;
         case Helpers::DropPlacement::Accepted:
             break;
@@ -158,6 +178,7 @@ void DragCommand::EndDrag() {
 
 void DragCommand::EnterDropZone(GameObject* newParent) {
     if (!newParent) return;
+    refusingBox = nullptr;
     GameObject* left = placeholder ? placeholder->Parent() : nullptr;
     placeholderParent = newParent;
     isInDropZone = true;
@@ -198,6 +219,49 @@ void DragCommand::DropInDropZone(GameObject* newParent) {
     element.SetParent(newParent, true);
     ClickCommandBox::SwitchOffHighlightAll();
     if (ClickCommandBox* box = newParent->GetComponent<ClickCommandBox>()) box->SwitchOnHighlight();
+}
+
+void DragCommand::RefuseDropZone(GameObject* box) {
+    if (!box || refusingBox.Get() == box) return;
+    refusingBox = box;
+    GameObject* left = placeholder ? placeholder->Parent() : nullptr;
+    // No gap opens anywhere: the element is over no box that takes it.
+    isInDropZone = false;
+    placeholderParent = canvas;
+    if (placeholder) placeholder->SetParent(canvas.Get(), false);
+    if (left && left != canvas.Get()) Helpers::UpdateBlockStatementSize(left, 0);
+}
+
+Routine DragCommand::FlyBack() {
+    isFlyingBack = true;
+    GameObject& element = gameObject();
+    const Vector3 from = element.transform.Position();
+    for (float elapsed = 0; elapsed < flyBackSeconds; elapsed += Time::deltaTime()) {
+        const float t = elapsed / flyBackSeconds;
+        // Fast at first, settling as it arrives.
+        const float eased = 1 - (1 - t) * (1 - t);
+        element.transform.SetPosition(from + (homePosition - from) * eased);
+        co_await NextFrame();
+    }
+    isFlyingBack = false;
+    refusingBox = nullptr;
+    GameObject* home = homeBox.Get();
+    if (isInStartMode || !home || home->IsDestroyed()) {
+        // A palette copy goes back into the palette, where it came from.
+        Destroy(&element);
+        Helpers::RequestResizeAllContainers();
+        co_return;
+    }
+    element.SetParent(home, true);
+    element.SetSiblingIndex(std::min(homeIndex, home->ChildCount() - 1));
+    placeholderParent = home;
+    startDragParent = home;
+    isInDropZone = true;
+    SetCatchesPointer(element, true);
+    Helpers::MoveButtonAndParameterToEnd(home);
+    element.transform.SetLocalScale(Vector3::one());
+    Helpers::UpdateBlockStatementSize(home, 0);
+    Helpers::RequestResizeAllContainers();
 }
 
 void DragCommand::CreatePlaceholder(GameObject* parentObject) {

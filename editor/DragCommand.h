@@ -2,6 +2,8 @@
 
 #include "engine/Component.h"
 #include "engine/ObjectRef.h"
+#include "engine/Routine.h"
+#include "engine/Vector3.h"
 #include "engine/ui/PointerHandlers.h"
 
 #include <string_view>
@@ -15,7 +17,10 @@ class GameObject;
 // the pointer and lets the pointer through to the boxes; a placeholder stands in the box it would
 // land in, where its horizontal position puts it. The drop-zone detector tells it which box it is
 // over (EnterDropZone, ExitDropZone) and drops it (DropInDropZone); the end of the drag decides,
-// by the placement rules, whether it stays.
+// by the placement rules, whether it stays. A box that may not take it (the placement rules or
+// its capacity) refuses it visibly: no placeholder opens there, and let go over it the element
+// flies back to where its drag began, into its old place when it was placed, into the palette
+// (and away) when it was a copy.
 class DragCommand : public Component, public BeginDragHandler, public DragHandler, public EndDragHandler {
 public:
     // The element kinds the drop rules tell apart; the numbers are part of the game's records.
@@ -44,6 +49,12 @@ public:
     // The element is in a box, or is being dragged over one.
     bool isInDropZone = true;
     bool isBeingDragged = false;
+    // The box under the pointer that will not take the element; empty over a box that takes it.
+    ObjectRef<GameObject> refusingBox;
+    // The element is on its way back after a refused drop.
+    bool isFlyingBack = false;
+    // How long the way back takes.
+    static constexpr float flyBackSeconds = 0.3f;
 
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
@@ -56,6 +67,9 @@ public:
     // It was let go over `newParent`: it joins it (the end of the drag puts it in the placeholder's
     // place) and the box becomes the tap target.
     void DropInDropZone(GameObject* newParent);
+    // The pointer is over `box`, which will not take the element: it leaves the box it was in
+    // (the placeholder goes off the boxes) and, let go here, will fly back.
+    void RefuseDropZone(GameObject* box);
     // Creates the placeholder at the end of `parentObject`'s commands, or moves it there.
     void CreatePlaceholder(GameObject* parentObject);
     void DestroyPlaceholder();
@@ -68,6 +82,13 @@ protected:
 private:
     void EndDrag();
     float PlaceholderWidth() const;
+    // The refused element back to where its drag began, then into its old place or away.
+    Routine FlyBack();
+
+    // Where the drag began: the box and place of a placed element, and its point on the screen.
+    ObjectRef<GameObject> homeBox;
+    int homeIndex = -1;
+    Vector3 homePosition;
 };
 
 }  // namespace zimbly

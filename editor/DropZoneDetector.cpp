@@ -13,7 +13,11 @@ namespace zimbly {
 
 void DropZoneDetector::OnPointerEnter(PointerEventData&) { isDropZoneActive = true; }
 
-void DropZoneDetector::OnPointerExit(PointerEventData&) {
+void DropZoneDetector::OnPointerExit(PointerEventData& eventData) {
+    // Off the editor the element is over no box, refusing or not: let go there, it is removed.
+    if (GameObject* dragged = eventData.pointerDrag.Get()) {
+        if (DragCommand* drag = dragged->GetComponent<DragCommand>()) drag->refusingBox = nullptr;
+    }
     currentDropZone = nullptr;
     isDropZoneActive = false;
 }
@@ -56,11 +60,20 @@ void DropZoneDetector::Update() {
     }
     if (!hit) {
         currentDropZone = nullptr;
+        if (DragCommand* drag = dragged->GetComponent<DragCommand>()) drag->refusingBox = nullptr;
         return;
     }
     if (hit == currentDropZone.Get() || hit == dragged) return;
     DragCommand* drag = dragged->GetComponent<DragCommand>();
-    if (!drag || !Helpers::CanAddCommands(hit, dragged)) return;
+    if (!drag) return;
+    // A box that may not take the command shows it no gap; let go there, the command flies back.
+    if (!Helpers::CanAddCommands(hit, dragged) ||
+        Helpers::CheckDropPlacement(drag->command, *dragged, hit) == Helpers::DropPlacement::Refused) {
+        if (currentDropZone) drag->ExitDropZone(currentDropZone.Get());
+        currentDropZone = nullptr;
+        drag->RefuseDropZone(hit);
+        return;
+    }
 
     if (currentDropZone) drag->ExitDropZone(currentDropZone.Get());
     drag->EnterDropZone(hit);

@@ -57,17 +57,6 @@ void PlaceBox(GameObject& box, GameObject& zone, float boxLeft, float width) {
     if (!box.GetComponent<CanvasGroup>()) box.AddComponent<CanvasGroup>();
 }
 
-void BuildHelper(Scene& scene, GameObject* canvas, const char* name, float x, const char* sprite) {
-    GameObject* helper = scene.CreateObject(name, canvas);
-    Place(*helper, {x, 0}, {56, 56}, {0.5f, 0.5f});
-    auto& image = helper->AddComponent<Image>();
-    image.sprite = sprite;
-    // The turn's own arrow, faint, so that it reads as a sign rather than a command to take.
-    image.color = Color::FromBytes(33, 150, 243, 110);
-    // A sign only: taps go through it to the world.
-    image.raycastTarget = false;
-}
-
 }  // namespace
 
 GameObject* CreatePaletteElement(Engine& engine, GameObject* palette, const CommandInfo& row) {
@@ -131,9 +120,8 @@ LevelEditor BuildLevelEditor(Scene& scene, GameObject* canvas) {
     for (const CommandInfo& row : commandTable) CreatePaletteElement(engine, palette, row);
     LayOutPalette(palette);
 
-    // Inside the columns of the level's buttons and star total, so that none of them covers a sign.
-    BuildHelper(scene, canvas, "Left Helper", L::left + L::helperInset, "command-turn-left");
-    BuildHelper(scene, canvas, "Right Helper", L::right - L::helperInset, "command-turn-right");
+    // No turn signs beside the world: faded turn arrows there read as buttons that do nothing,
+    // and a screen's left is not the cat's left once the camera has turned.
 
     // The teacher's button, at the right end of the row of box titles; pupils never see it.
     GameObject* solution = scene.CreateObject("Show Solution Button", canvas);

@@ -19,7 +19,6 @@ struct CommandInfo;
 //   it, with room above them for their titles;
 // - the palette ("Commands") at the top left: one element of every command, which the level's
 //   set-up shows or hides, packed in rows of ten;
-// - "Left Helper" and "Right Helper" at the two sides of the world, showing which way is which;
 // - the teacher's "Show Solution Button" at the right of the row of box titles;
 // - the scene's CustomPointerInputModule, on "EventSystem", unless the scene has one.
 struct LevelEditor {
@@ -42,8 +41,6 @@ inline constexpr float functionLeft = left + programWidth + boxGap;
 inline constexpr float functionWidth = right - functionLeft;
 // The editor area reaches this far above the boxes, over their titles.
 inline constexpr float dropZoneAbove = 64;
-// The turn signs' centres from the screen's sides, clear of the buttons along them.
-inline constexpr float helperInset = 190;
 inline constexpr int paletteColumns = 10;
 inline constexpr float paletteCell = 70;
 inline constexpr float paletteRow = 88;

@@ -125,6 +125,9 @@ public:
     void ResetPosition();
     // The commands within the step limit receive pointer events again, at scale 1, unhighlighted.
     void EnableCommands();
+    // The arrow out of view and white: once the child edits the program after a run, the command
+    // it pointed at is no longer the one that ran.
+    void ClearProgressIndicator();
     // Removes every child of the box.
     void ClearCommands();
     // The box side of a level without a Function box: the Program box takes 12 moves with a loop

@@ -676,6 +676,12 @@ void CommandBox::PointIndicatorAt(const GameObject& target) {
     arrow->transform.SetPosition({target.transform.Position().x, at.y, 0});
 }
 
+void CommandBox::ClearProgressIndicator() {
+    if (!progressIndicator) return;
+    HideIndicator();
+    SetIndicatorColour(Color::White());
+}
+
 void CommandBox::HideIndicator() {
     GameObject* arrow = progressIndicator.Get();
     if (!arrow) return;

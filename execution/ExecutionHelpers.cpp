@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "execution/CommandBox.h"
 #include "execution/RunProgram.h"
 
 namespace zimbly::Helpers {
@@ -17,7 +18,11 @@ RunProgram* GetRunProgram() {
 
 void SetExecuteButtonToReset() {
     RunProgram* run = GetRunProgram();
-    if (run && run->HasProgramStarted()) run->SetResetState();
+    if (!run || !run->HasProgramStarted()) return;
+    run->SetResetState();
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    for (CommandBox* box : engine->FindObjectsOfType<CommandBox>()) box->ClearProgressIndicator();
 }
 
 }  // namespace zimbly::Helpers

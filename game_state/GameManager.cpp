@@ -6,6 +6,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/Popup.h"
 #include "game_state/GameTags.h"
 
 namespace zimbly {
@@ -109,7 +110,9 @@ void GameManager::Update() {
         Active().shouldResizeAllContainers = false;
         StartRoutine(ResizeAllContainers());
     }
-    if (Input::GetKeyDown(Key::Escape)) {
+    // While a popup is on screen the back key is its own (a dialog takes it as "No"): the child
+    // who wants out of the dialog must not lose the whole game.
+    if (Input::GetKeyDown(Key::Escape) && engine().FindObjectsOfType<Popup>().empty()) {
         Application::Quit();
     }
 }

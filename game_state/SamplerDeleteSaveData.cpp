@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ObjectRef.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Popup.h"
@@ -36,6 +37,12 @@ void SamplerDeleteSaveData::DisplayAreYouSureDialog() {
     }
     controls->owner = this;
     popup->Open();
+    // A click beside the dialog is a "No".
+    if (GameObject* backdrop = popup->Backdrop()) {
+        backdrop->AddComponent<SamplerDialogChoice>().onClick = [dialog = ObjectRef<SamplerDeleteSaveDataDialog>(controls)] {
+            if (dialog) dialog->Cancel();
+        };
+    }
 }
 
 void SamplerDeleteSaveData::DeleteSaveData() {
@@ -55,28 +62,35 @@ void SamplerDeleteSaveData::RegisterTemplate(TemplateRegistry& templates) {
         root->AddComponent<RectTransform>().SetSizeDelta({640, 360});
         root->AddComponent<Image>().color = Color::FromBytes(255, 250, 240);
         root->AddComponent<Popup>();
-        root->AddComponent<SamplerDeleteSaveDataDialog>();
+        auto& controls = root->AddComponent<SamplerDeleteSaveDataDialog>();
 
-        auto text = [&](GameObject* under, const char* name, const char* words, float y, int fontSize) {
+        auto text = [&](GameObject* under, const char* name, const char* words, float y, int fontSize, float width = 600) {
             GameObject* object = scene.CreateObject(name, under);
-            object->AddComponent<RectTransform>().SetSizeDelta({600, fontSize * 1.4f});
+            object->AddComponent<RectTransform>().SetSizeDelta({width, fontSize * 1.4f});
             object->transform.SetLocalPosition({0, y, 0});
             Text& added = object->AddComponent<Text>();
             added.text = words;
             added.fontSize = fontSize;
             added.color = Color::FromBytes(60, 60, 80);
+            // The words never take the pointer: a press on a button's label is a press on the button.
+            added.raycastTarget = false;
         };
         text(root, "Question", "Delete all your stars?", 100, 44);
         text(root, "Explanation", "Both courses start again from the first level.", 20, 26);
-        auto button = [&](const char* name, const char* words, float x, Color colour) {
+        auto button = [&](const char* name, const char* words, float x, Color colour,
+                          void (SamplerDeleteSaveDataDialog::*answer)()) {
             GameObject* object = scene.CreateObject(name, root);
             object->AddComponent<RectTransform>().SetSizeDelta({220, 96});
             object->transform.SetLocalPosition({x, -100, 0});
             object->AddComponent<Image>().color = colour;
-            text(object, "Text", words, 0, 40);
+            text(object, "Text", words, 0, 40, 220);
+            object->AddComponent<SamplerDialogChoice>().onClick = [dialog = ObjectRef<SamplerDeleteSaveDataDialog>(controls),
+                                                                   answer] {
+                if (dialog) (dialog.Get()->*answer)();
+            };
         };
-        button("Yes", "Yes", -140, Color::FromBytes(240, 110, 90));
-        button("No", "No", 140, Color::FromBytes(120, 200, 110));
+        button("Yes", "Yes", -140, Color::FromBytes(240, 110, 90), &SamplerDeleteSaveDataDialog::Confirm);
+        button("No", "No", 140, Color::FromBytes(120, 200, 110), &SamplerDeleteSaveDataDialog::Cancel);
         return root;
     });
 }

@@ -1,5 +1,6 @@
 #include "game_state/SamplerDeleteSaveDataDialog.h"
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/Popup.h"
 #include "game_state/SamplerDeleteSaveData.h"
@@ -8,6 +9,9 @@
 namespace zimbly {
 
 void SamplerDeleteSaveDataDialog::Confirm() {
+    // One answer per dialog: a second tap while it shrinks away changes nothing.
+    if (answered) return;
+    answered = true;
     SoundPlayer::PlayClickButton();
     if (owner) {
         owner->DeleteSaveData();
@@ -19,8 +23,18 @@ void SamplerDeleteSaveDataDialog::Confirm() {
 }
 
 void SamplerDeleteSaveDataDialog::Cancel() {
+    if (answered) return;
+    answered = true;
     SoundPlayer::PlayClickButton();
     if (Popup* popup = GetComponent<Popup>()) popup->Close();
+}
+
+void SamplerDeleteSaveDataDialog::Update() {
+    if (Input::GetKeyDown(Key::Escape)) Cancel();
+}
+
+void SamplerDialogChoice::OnPointerClick(PointerEventData&) {
+    if (onClick) onClick();
 }
 
 }  // namespace zimbly

@@ -8,7 +8,9 @@
 
 namespace zimbly {
 
-void DisplayStarTotal::Start() {
+void DisplayStarTotal::Start() { ShowStarTotal(); }
+
+void DisplayStarTotal::ShowStarTotal() {
     Text* text = Helpers::OwnText(*this, "DisplayStarTotal");
     GameManager* manager = Helpers::LoggedInGameManager();
     if (!text || !manager) return;

@@ -18,23 +18,27 @@ bool IsFirstLevelOfATopic(const GameManager& manager, int index) {
 
 }  // namespace
 
-void HideAndShow::Start() {
+void HideAndShow::Start() { ApplyRules(); }
+
+void HideAndShow::ApplyRules() {
     GameManager* manager = Helpers::LoggedInGameManager();
     if (!manager || !manager->IsStudent()) return;
     const int index = manager->LevelIndex();
+    bool hide = false;
     if (buttonType == ButtonType::Previous) {
         const int previous = index - 1;
-        if (previous < 0) {
-            HideObject();
-            return;
-        }
-        auto level = Helpers::LevelAt(previous);
+        auto level = previous >= 0 ? Helpers::LevelAt(previous) : nullptr;
         const bool unplayed = !level || level->Score == 0;
-        if (shouldAlwaysHide || (unplayed && !IsFirstLevelOfATopic(*manager, previous))) HideObject();
-        return;
+        hide = previous < 0 || shouldAlwaysHide || (unplayed && !IsFirstLevelOfATopic(*manager, previous));
+    } else {
+        auto active = Helpers::LevelAt(index);
+        hide = shouldAlwaysHide || !active || active->Score == 0 || Helpers::NumberOfOneStarsRemaining() < 0;
     }
-    auto active = Helpers::LevelAt(index);
-    if (shouldAlwaysHide || !active || active->Score == 0 || Helpers::NumberOfOneStarsRemaining() < 0) HideObject();
+    if (hide) {
+        HideObject();
+    } else {
+        ShowObject();
+    }
 }
 
 void HideAndShow::HideObject() { gameObject().SetActive(false); }

@@ -16,6 +16,9 @@ public:
 
     void HideObject();
     void ShowObject();
+    // Shows or hides the button by the rules for the level as it stands now; the scene applies
+    // them again when a result arrives, so that the way on appears without a reload.
+    void ApplyRules();
 
 protected:
     void Start() override;

@@ -248,6 +248,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildLevelCompletion(scene, canvas);
     BuildLevelNavigation(scene, canvas);
     BuildLevelReactions(scene, canvas, options.level);
+    ShowEachResultAtOnce(scene);
 
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;

@@ -10,7 +10,14 @@
 #include "editor/LevelEditor.h"
 #include "game_state/GameTags.h"
 #include "scenes/LevelSceneNavigation.h"
+#include "game_state/GameManager.h"
+#include "menus/DisplayStarTotal.h"
+#include "menus/HideAndShow.h"
+#include "menus/HideAndShowNextPageButton.h"
+#include "menus/MenuHelpers.h"
+#include "scoring/DisplayPreviousRating.h"
 #include "scoring/DisplayScore.h"
+#include "scoring/FinishDetector.h"
 #include "scoring/LevelCompleteDetector.h"
 #include "scoring/LevelCompletePopup.h"
 #include "scoring/LevelCompletePopupOpener.h"
@@ -18,6 +25,7 @@
 #include "scoring/SendDataPanel.h"
 #include "server/Keystile.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,7 +95,59 @@ void BuildStarTotal(Scene& scene, GameObject* canvas) {
     total->AddComponent<DisplayScore>();
 }
 
+template <typename T>
+void CollectComponents(GameObject& object, std::vector<ObjectRef<T>>& found) {
+    if (T* component = object.GetComponent<T>()) found.emplace_back(component);
+    for (GameObject* child : object.Children()) CollectComponents(*child, found);
+}
+
 }  // namespace
+
+void ShowEachResultAtOnce(Scene& scene) {
+    struct Displays {
+        // Hidden objects too: the level buttons may be hidden until the level has a result.
+        std::vector<ObjectRef<HideAndShow>> levelButtons;
+        std::vector<ObjectRef<DisplayPreviousRating>> stars;
+        std::vector<ObjectRef<DisplayScore>> scores;
+        std::vector<ObjectRef<DisplayStarTotal>> totals;
+        ObjectRef<GameObject> certificateButton;
+    };
+    auto displays = std::make_shared<Displays>();
+    std::vector<ObjectRef<FinishDetector>> detectors;
+    for (GameObject* root : scene.RootObjects()) {
+        CollectComponents(*root, displays->levelButtons);
+        CollectComponents(*root, displays->stars);
+        CollectComponents(*root, displays->scores);
+        CollectComponents(*root, displays->totals);
+        CollectComponents(*root, detectors);
+        std::vector<ObjectRef<HideAndShowNextPageButton>> certificate;
+        CollectComponents(*root, certificate);
+        if (!certificate.empty()) displays->certificateButton = &certificate.front()->gameObject();
+    }
+    for (const ObjectRef<FinishDetector>& detector : detectors) {
+        detector->onResultStored = [displays] {
+            for (auto& button : displays->levelButtons) {
+                if (button) button->ApplyRules();
+            }
+            for (auto& stars : displays->stars) {
+                if (stars) stars->ShowStars();
+            }
+            for (auto& score : displays->scores) {
+                if (score) score->ShowScore();
+            }
+            for (auto& total : displays->totals) {
+                if (total) total->ShowStarTotal();
+            }
+            // The course's last level: its first result opens the way to the certificate.
+            GameManager* manager = Helpers::LoggedInGameManager();
+            if (displays->certificateButton && manager && manager->isSamplerVersion) {
+                const int last = static_cast<int>(manager->LevelProgressList().size()) - 1;
+                auto level = Helpers::LevelAt(last);
+                if (manager->LevelIndex() == last && level && level->Score > 0) displays->certificateButton->SetActive(true);
+            }
+        };
+    }
+}
 
 void BuildLevelCompletion(Scene& scene, GameObject* canvas) {
     TemplateRegistry& templates = scene.GetEngine().Templates();

@@ -11,4 +11,9 @@ class Scene;
 // previous-result stars. Called by BuildLevelScene once the world and the canvas exist.
 void BuildLevelCompletion(Scene& scene, GameObject* canvas);
 
+// After the navigation exists: when a completion has stored its score, the previous-result stars,
+// the star totals, the previous and next level buttons and the way to the certificate show it at
+// once, also when the child stays on the level ("Again") instead of moving on.
+void ShowEachResultAtOnce(Scene& scene);
+
 }  // namespace zimbly

@@ -19,6 +19,8 @@
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
 
+#include <string>
+
 namespace zimbly {
 
 namespace {
@@ -35,12 +37,24 @@ Text& AddHeading(Scene& scene, GameObject* canvas, const char* name, Vector2 pos
     return text;
 }
 
-// The topic's little world: the backdrop of its slide on the level select.
-int ActiveTopic() {
+// The topic's little world. It shows what the page's words speak of: the hard course opens with
+// the pick-up page over its first slide, whose world has no coins, so an introduction named
+// after a command takes the world of that command; any other takes its topic slide's.
+int BackdropForPage() {
     GameManager* manager = GameManager::instance.Get();
     if (!manager || !manager->activeUserData) return 0;
     auto level = Helpers::LevelAt(manager->LevelIndex());
-    return level ? level->TopicIndex : 0;
+    if (!level) return 0;
+    const std::string& page = level->LevelFilename;
+    struct Match {
+        const char* name;
+        int slide;
+    };
+    for (const Match& match : {Match{"Intro-Walking", 0}, Match{"Intro-Turning", 1}, Match{"Intro-Pickup", 2},
+                               Match{"Intro-Debug", 3}, Match{"Intro-Loop", 4}}) {
+        if (page.find(match.name) != std::string::npos) return match.slide;
+    }
+    return level->TopicIndex % SamplerBackdrops::certificateSlide;
 }
 
 }  // namespace
@@ -52,7 +66,7 @@ void BuildSamplerIntroTemplate(Scene& scene) {
     SamplerBackdrops::PlaceRaisedBackdropCamera(*camera);
     camera->AddComponent<Camera>();
     camera->AddComponent<ChangeBackgroundColour>();
-    SamplerBackdrops::BuildBackdrop(scene, nullptr, ActiveTopic() % SamplerBackdrops::certificateSlide);
+    SamplerBackdrops::BuildBackdrop(scene, nullptr, BackdropForPage());
 
     AddEventSystem(scene);
     GameObject* canvas = AddCanvas(scene, "Canvas");

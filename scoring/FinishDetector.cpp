@@ -162,6 +162,7 @@ int FinishDetector::UpdateScore() {
 
 void FinishDetector::ShowLevelCompletePanel() {
     const int improvedDelta = UpdateScore();
+    if (onResultStored) onResultStored();
     isShowingLevelCompletePanel = true;
     StartRoutine(DisplayThePanel(score, improvedDelta));
 }

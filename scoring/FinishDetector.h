@@ -5,6 +5,7 @@
 #include "engine/Routine.h"
 #include "game_state/LevelProgress.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ public:
     std::vector<std::string> data;
     // A one-line summary of the record for the log.
     std::string emailData;
+    // Called once a completion has put its score into the level's record and the player's
+    // points, so that the screen around (the stars, the total, the way on) shows it at once.
+    std::function<void()> onResultStored;
 
     // 300 with every coin and diamond in at most the target's moves, 200 with every one in more,
     // 100 otherwise.

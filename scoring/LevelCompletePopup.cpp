@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "game_state/ProgressRules.h"
 #include "sound/SoundPlayer.h"
@@ -14,6 +15,25 @@
 #include <string>
 
 namespace zimbly {
+
+namespace {
+
+// The one-star list counts a topic's levels from its introduction page; the child sees the
+// levels after it numbered from 1 ("Level 1" on the level and 1 on its button).
+int NumberShownOnLevel(int positionInTopic) {
+    GameManager* manager = GameManager::instance.Get();
+    auto level = manager ? manager->GetActiveLevelProgress() : nullptr;
+    if (!level || level->TopicIndex < 0 || level->TopicIndex >= static_cast<int>(manager->TopicData().size())) {
+        return positionInTopic;
+    }
+    const int first = manager->TopicData()[static_cast<std::size_t>(level->TopicIndex)].OffsetIndex;
+    const LevelList& levels = manager->LevelProgressList();
+    const bool opensWithIntroduction = first >= 0 && first < static_cast<int>(levels.size()) && levels[static_cast<std::size_t>(first)] &&
+                                       levels[static_cast<std::size_t>(first)]->LevelFilename.find("Intro-") != std::string::npos;
+    return opensWithIntroduction ? positionInTopic - 1 : positionInTopic;
+}
+
+}  // namespace
 
 void LevelCompletePopup::Awake() {
     StarPopup::Awake();
@@ -36,7 +56,7 @@ void LevelCompletePopup::CreateMessage(int rating, int delta, int movesTaken, in
         if (!oneStarLevels.empty()) {
             heading = "KEEP TRYING!";
             verdict = "You have too many 1 stars! Earn at least 2 stars on this level, or level " +
-                      std::to_string(oneStarLevels.front()) + ", to unlock the next level.";
+                      std::to_string(NumberShownOnLevel(oneStarLevels.front())) + ", to unlock the next level.";
         } else {
             // Also when the allowance is exceeded without a one-star level to name (an allowance
             // below zero from the server): there is nothing to point the child to but coins.

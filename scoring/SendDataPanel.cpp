@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -9,6 +10,16 @@ namespace zimbly {
 
 void SendDataPanel::Awake() {
     if (RectTransform* rect = Rect()) startAnchoredPosition = rect->AnchoredPosition();
+    if (!GetComponent<CanvasGroup>()) gameObject().AddComponent<CanvasGroup>();
+    ShowOnlyInView();
+}
+
+void SendDataPanel::ShowOnlyInView() {
+    // It stays in place for the pointer either way: the panel never takes a tap.
+    if (CanvasGroup* group = GetComponent<CanvasGroup>()) {
+        group->alpha = IsInView() ? 1.0f : 0.0f;
+        group->blocksRaycasts = false;
+    }
 }
 
 RectTransform* SendDataPanel::Rect() const { return GetComponent<RectTransform>(); }
@@ -20,6 +31,7 @@ void SendDataPanel::MoveTo(Vector2 position) {
         return;
     }
     rect->SetAnchoredPosition(position);
+    ShowOnlyInView();
 }
 
 void SendDataPanel::UpdateText(std::string newText) {

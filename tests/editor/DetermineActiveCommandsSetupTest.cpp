@@ -62,7 +62,6 @@ TEST_P(LevelSetupTest, ALevelOfferingWalksTurnsAndPickupsHasNoFunctionBoxAndAWid
     EXPECT_FLOAT_EQ(WidthOf(program()), programWidth * 1.48f);
     EXPECT_FLOAT_EQ(WidthOf(engine().Find("Title Program")), titleWidth * 1.48f);
     EXPECT_EQ(WidthOf(palette()), 500);
-    EXPECT_TRUE(engine().Find("Left Helper"));
 
     // The offered commands stand in the first cells, and a tap on one of them adds it.
     TapPalette('P');
@@ -73,21 +72,20 @@ TEST_P(LevelSetupTest, ALevelOfferingWalksTurnsAndPickupsHasNoFunctionBoxAndAWid
     }
 }
 
-TEST_P(LevelSetupTest, TheTurnHelpersGoOnlyWhenNeitherTurnIsOffered) {
+TEST_P(LevelSetupTest, TheOfferedCommandsDecideTheBoxesAndNoTurnSignStandsBesideTheWorld) {
     struct Case {
         const char* commands;
         const char* offered;
-        bool helpers;
         bool functionBox;
         int capacity;
     };
     const Case cases[] = {
-        {"W,R,F", "WRF", true, true, 12},
-        {"W,F", "WF", false, true, 12},
+        {"W,R,F", "WRF", true, 12},
+        {"W,F", "WF", true, 12},
         // A loop but no Function: the Program box keeps 12 moves and its width.
-        {"W,L,D", "WLD", true, false, 12},
-        {"W,U", "WU", false, false, 12},
-        {"W,L", "WL", true, false, 18},
+        {"W,L,D", "WLD", false, 12},
+        {"W,U", "WU", false, 12},
+        {"W,L", "WL", false, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commands);
@@ -95,8 +93,9 @@ TEST_P(LevelSetupTest, TheTurnHelpersGoOnlyWhenNeitherTurnIsOffered) {
         const float programWidth = WidthOf(program());
         OpenLevel(Level(c.commands));
         EXPECT_EQ(Offered(palette()), c.offered);
-        EXPECT_EQ(engine().Find("Left Helper") != nullptr, c.helpers);
-        EXPECT_EQ(engine().Find("Right Helper") != nullptr, c.helpers);
+        // Beside the world stands nothing that looks like a control and does nothing.
+        EXPECT_FALSE(engine().Find("Left Helper"));
+        EXPECT_FALSE(engine().Find("Right Helper"));
         EXPECT_EQ(function() != nullptr, c.functionBox);
         EXPECT_EQ(BoxOf(program()).maxCommands, c.capacity);
         EXPECT_FLOAT_EQ(WidthOf(program()), c.capacity == 18 ? programWidth * 1.48f : programWidth);

@@ -1,5 +1,6 @@
 #include "tests/editor/GestureTestScene.h"
 
+#include "editor/ClickCommandBox.h"
 #include "editor/DragCommand.h"
 #include "editor/DropZoneDetector.h"
 #include "engine/Log.h"
@@ -53,28 +54,55 @@ TEST_P(DragCommandTest, APaletteCopyReleasedOutsideEveryBoxGoesWithTheRemoveCue)
     EXPECT_EQ(engine().Find(DragCommand::placeholderName), nullptr);
 }
 
-TEST_P(DragCommandTest, TheFunctionRulesRefuseFunctionCallsInsideTheFunctionBox) {
-    // A Function element dropped directly into the Function box goes, without a cue.
-    DragFromPalette('F', EndOf(function()));
+TEST_P(DragCommandTest, ABoxThatRefusesAFunctionCallShowsNoGapAndTheCallFliesBack) {
+    // Over the Function box a Function element opens no gap and lights nothing.
+    pointer().Drag(HeaderOf(PaletteElement('F')), EndOf(function()), 6, false);
+    EXPECT_EQ(function()->Find(std::string(DragCommand::placeholderName)), nullptr);
+    const float functionWidth = WidthOf(function());
+    pointer().MoveTo(EndOf(function()) - Vector2{4, 0});
+    EXPECT_EQ(WidthOf(function()), functionWidth);
+    pointer().Release();
+    EXPECT_FALSE(function()->GetComponent<ClickCommandBox>()->isHighlighted);
+    // Let go, it flies back towards the palette, in view, and then it is gone.
+    GameObject* flying = nullptr;
+    for (GameObject* child : engine().Find("Canvas")->Children()) {
+        if (child->name.find("Function") != std::string::npos && child->GetComponent<DragCommand>()) flying = child;
+    }
+    ASSERT_NE(flying, nullptr);
+    const float startDistance = (CentreOf(flying) - HeaderOf(PaletteElement('F'))).Magnitude();
+    platform.RunSeconds(0.15f);
+    EXPECT_LT((CentreOf(flying) - HeaderOf(PaletteElement('F'))).Magnitude(), startDistance);
+    platform.RunSeconds(DragCommand::flyBackSeconds);
     EXPECT_EQ(ProgramText(), "Program=-Function=");
+    EXPECT_EQ(Cues("errorCommand"), 1);
     EXPECT_EQ(Cues("addCommand") + Cues("removeCommand"), 0);
     // Into the Program box it stays.
     DragFromPalette('F', EndOf(program()));
     EXPECT_EQ(ProgramText(), "Program=F,1-Function=");
 
-    // A loop holding a Function element, moved into the Function box, goes with what it holds.
+    // A loop holding a Function element, moved onto the Function box, flies back to its place.
     DragFromPalette('D', EndOf(program()));
     GameObject* loop = program()->Child(1);
     DragFromPalette('F', BodyOf(loop));
-    EXPECT_EQ(ProgramText(), "Program=F,1,D,F,1,2-Function=");
+    DragFromPalette('W', EndOf(program()));
+    EXPECT_EQ(ProgramText(), "Program=F,1,D,F,1,2,W,1-Function=");
     Drag(HeaderOf(loop), EndOf(function()));
-    EXPECT_EQ(ProgramText(), "Program=F,1-Function=");
+    platform.RunSeconds(DragCommand::flyBackSeconds);
+    EXPECT_EQ(ProgramText(), "Program=F,1,D,F,1,2,W,1-Function=");
+    EXPECT_EQ(loop->Parent(), program());
+    EXPECT_EQ(loop->SiblingIndex(), 1);
+    EXPECT_EQ(engine().Find(DragCommand::placeholderName), nullptr);
+    // It can be dragged again where it is welcome.
+    Drag(HeaderOf(loop), EndOf(program()));
+    EXPECT_EQ(ProgramText(), "Program=F,1,W,1,D,F,1,2-Function=");
 
-    // A Function element in a loop directly inside the Function box goes too.
+    // A Function element over a loop directly inside the Function box is refused too.
     DragFromPalette('H', EndOf(function()));
     DragFromPalette('F', BodyOf(function()->Child(0)));
-    EXPECT_EQ(ProgramText(), "Program=F,1-Function=H,,1");
+    platform.RunSeconds(DragCommand::flyBackSeconds);
+    EXPECT_EQ(ProgramText(), "Program=F,1,W,1,D,F,1,2-Function=H,,1");
     EXPECT_EQ(WidthOf(function()->Child(0)), 134);
+    EXPECT_EQ(Cues("errorCommand"), 3);
 }
 
 TEST_P(DragCommandTest, CounterCommandsDoNotGoIntoAForLoopVarBlock) {
@@ -92,8 +120,11 @@ TEST_P(DragCommandTest, ADropThatTheCapacityRuleRefusesIsNotTakenAndTheCopyGoes)
     ASSERT_EQ(BoxOf(program()).GetNumberOfCommmandsUsed(), 11);
     // A loop costs two moves: it does not fit in the one that is left.
     DragFromPalette('D', EndOf(program()));
+    platform.RunSeconds(DragCommand::flyBackSeconds);
     EXPECT_EQ(BoxOf(program()).GetNumberOfCommmandsUsed(), 11);
-    EXPECT_EQ(Cues("removeCommand"), 1);
+    // Refused, not removed: it flies back to the palette.
+    EXPECT_EQ(Cues("removeCommand"), 0);
+    EXPECT_EQ(Cues("errorCommand"), 1);
     // A simple command does.
     DragFromPalette('L', EndOf(program()));
     EXPECT_EQ(BoxOf(program()).GetNumberOfCommmandsUsed(), 12);

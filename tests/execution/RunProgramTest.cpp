@@ -1,9 +1,11 @@
 #include "tests/execution/LevelRunTest.h"
+#include "tests/engine/PointerScript.h"
 
 #include "editor/ChangeParam.h"
 #include "engine/render/TextMesh.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "execution/Counter.h"
 #include "execution/ExecutionHelpers.h"
@@ -148,6 +150,25 @@ TEST_F(RunProgramTest, AChangeToTheProgramAfterTheStartPutsTheRunButtonToReset) 
     run().ButtonClick();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(IssuedLetters(), "DWW");
+}
+
+TEST_F(RunProgramTest, TheArrowOfAFailedRunGoesWhenTheChildEditsTheProgram) {
+    // Off the West edge of the board: the run fails on the walk.
+    Open(kOpenFloor, "Program=L,1,W,1,W,1,W,1,W,1-Function=");
+    run().ButtonClick();
+    ASSERT_TRUE(RunToEnd());
+    GameObject* arrow = engine().Find("Program Indicator");
+    ASSERT_TRUE(arrow);
+    const auto arrowOnScreen = [&] { return arrow->GetComponent<RectTransform>()->CanvasBounds().Centre().x > -700; };
+    ASSERT_TRUE(arrowOnScreen()) << "the failed run's arrow shows where it stopped";
+    // The child taps the last command away where it is drawn.
+    PointerScript mouse(platform);
+    GameObject* last = CommandAt(program(), 4);
+    mouse.Tap(last->Find("Button")->GetComponent<RectTransform>()->CanvasBounds().Centre());
+    platform.RunSeconds(0.2f);
+    EXPECT_EQ(program().GetCommandString(), "L,1,W,1,W,1,W,1");
+    EXPECT_FALSE(arrowOnScreen());
+    EXPECT_EQ(arrow->GetComponent<Image>()->color, Color::White());
 }
 
 TEST_F(RunProgramTest, TheSpeedButtonShowsX1OrX2AndTheSettingStaysWithThePlayer) {

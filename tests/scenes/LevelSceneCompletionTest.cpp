@@ -2,12 +2,15 @@
 
 #include "tests/execution/LevelRunTest.h"
 
+#include "engine/ObjectRef.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiList.h"
 #include "presentation/CatModel.h"
+#include "tests/engine/PointerScript.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "scoring/DisplayScore.h"
 #include "scoring/LevelCompletePopup.h"
@@ -16,7 +19,10 @@
 #include "scoring/SendDataPanel.h"
 #include "world/LevelFileParser.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zimbly::testing {
 namespace {
@@ -51,6 +57,35 @@ protected:
         Open(options);
     }
     SamplerLevelCompleteDetector* Detector() { return engine().FindObjectOfType<SamplerLevelCompleteDetector>(); }
+    // Runs the program with the run button pressed where it is drawn, until the popup is open.
+    void RunToThePopup() {
+        mouse.Tap(CentreOf(engine().Find("Execute Button")));
+        ASSERT_TRUE(RunToEnd(60));
+        ASSERT_TRUE(platform.RunUntil([&] { return Popup() && Popup()->HasFinishedOpening(); }, 8));
+    }
+    static Vector2 CentreOf(const GameObject* object) {
+        return object->GetComponent<RectTransform>()->CanvasBounds().Centre();
+    }
+    // The texts drawn on the screen, as the window shows them.
+    std::vector<std::string> LabelsOnScreen() {
+        UiList list;
+        list.Build(engine(), engine().ScreenWidth(), engine().ScreenHeight());
+        std::vector<std::string> labels;
+        for (const UiItem& item : list.Items()) {
+            if (item.kind != UiItem::Kind::Label) continue;
+            bool inside = false;
+            for (Vector2 corner : item.corners) {
+                inside = inside || (corner.x >= 0 && corner.y >= 0 && corner.x <= engine().ScreenWidth() &&
+                                    corner.y <= engine().ScreenHeight());
+            }
+            if (inside) labels.push_back(item.text);
+        }
+        return labels;
+    }
+    static bool Has(const std::vector<std::string>& labels, const std::string& text) {
+        return std::find(labels.begin(), labels.end(), text) != labels.end();
+    }
+    PointerScript mouse{platform};
     LevelCompletePopup* Popup() { return engine().FindObjectOfType<LevelCompletePopup>(); }
 };
 
@@ -139,6 +174,71 @@ TEST_F(LevelSceneCompletionTest, TheCatCelebratesAtTheFlagAndSavedCoversNeitherI
         ASSERT_TRUE(platform.RunUntil([&] { return Popup() != nullptr; }, 10));
         EXPECT_LE(engine().TimeSinceStart() - arrived, 0.5 + 3 + 3.0 / 60);
     }
+}
+
+TEST_F(LevelSceneCompletionTest, AfterAgainOnAFirstWinTheLevelScreenShowsTheResultAndTheWayOn) {
+    ChooseCourse(SamplerChooseCourse::Course::Easy);
+    // Pickup-Demo, the Pick Up topic's first level, played for the first time.
+    OpenCourseLevel(11, "Program=W,1,W,1,P,1,W,1-Function=");
+    GameObject* nextLevel = nullptr;
+    for (GameObject* child : engine().Find("Canvas")->Children()) {
+        if (child->name == "Next Level Button") nextLevel = child;
+    }
+    ASSERT_TRUE(nextLevel);
+    ObjectRef<GameObject> arrow(nextLevel);
+    EXPECT_FALSE(nextLevel->ActiveSelf());
+    RunToThePopup();
+    mouse.Tap(CentreOf(Popup()->gameObject().Find("Try Again Button")));
+    platform.RunSeconds(0.5f);
+    ASSERT_EQ(Popup(), nullptr);
+    ASSERT_TRUE(arrow && arrow->ActiveInHierarchy()) << "the way on shows without a reload";
+    const Color gold = Color::FromBytes(254, 207, 88);
+    for (const char* star : {"Previous Rating/Star 1", "Previous Rating/Star 2", "Previous Rating/Star 3"}) {
+        EXPECT_EQ(engine().Find(std::string("Canvas/") + star)->GetComponent<Image>()->color, gold) << star;
+    }
+    EXPECT_EQ(engine().Find("Star Total Text")->GetComponent<Text>()->text, "3/60");
+    // And the arrow, pressed where it is drawn, leads on.
+    mouse.Tap(CentreOf(arrow.Get()));
+    platform.StepFrames(3);
+    EXPECT_EQ(manager().LevelIndex(), 12);
+}
+
+TEST_F(LevelSceneCompletionTest, KeepTryingNamesTheLevelByTheNumberTheChildSeesOnIt) {
+    ChooseCourse(SamplerChooseCourse::Course::Easy);
+    // "Level 1" of the Pick Up topic (after its introduction page) has one star; "Level 2" is
+    // finished without its coins: one star too many.
+    manager().LevelProgressList()[11]->Score = 100;
+    OpenCourseLevel(12, "Program=W,1,W,1,W,1-Function=");
+    ASSERT_EQ(manager().GetActiveLevelProgress()->LevelTitle, "Level 2");
+    RunToThePopup();
+    EXPECT_EQ(Popup()->ratingHeading->text, "KEEP TRYING!");
+    EXPECT_EQ(Popup()->ratingVerdict->text,
+              "You have too many 1 stars! Earn at least 2 stars on this level, or level 1, to unlock the next level.");
+    mouse.Tap(CentreOf(Popup()->gameObject().Find("Try Again Button")));
+    platform.RunSeconds(0.5f);
+    // Too many one-star levels: the way on stays closed.
+    EXPECT_EQ(engine().Find("Next Level Button"), nullptr);
+}
+
+TEST_F(LevelSceneCompletionTest, OnA4To3ScreenTheStatusPanelIsOnlySeenWhileItSpeaks) {
+    engine().SetScreenSize(1024, 768);
+    ChooseCourse(SamplerChooseCourse::Course::Easy);
+    OpenCourseLevel(11, "Program=W,1,W,1,P,1,W,1-Function=");
+    UiList list;
+    list.Build(engine(), 1024, 768);
+    const Color panelColour = Color::FromBytes(255, 255, 255, 235);
+    for (const UiItem& item : list.Items()) {
+        const bool onScreen = item.corners[0].y < 768 && item.corners[2].y > 0;
+        EXPECT_FALSE(item.kind == UiItem::Kind::Panel && item.color == panelColour && onScreen &&
+                     item.corners[1].x - item.corners[0].x > 370 * 0.8f - 1 && item.corners[1].x - item.corners[0].x < 390 * 0.8f)
+            << "the resting panel is drawn as an empty box";
+    }
+    mouse.Tap(CentreOf(engine().Find("Execute Button")));
+    ASSERT_TRUE(RunToEnd(60));
+    ASSERT_TRUE(platform.RunUntil([&] { return Has(LabelsOnScreen(), "Saved!"); }, 3));
+    platform.RunSeconds(1.5f);
+    EXPECT_FALSE(Has(LabelsOnScreen(), "Saved!"));
+    EXPECT_FALSE(Has(LabelsOnScreen(), "Saving data..."));
 }
 
 }  // namespace

@@ -277,7 +277,10 @@ TEST_F(SamplerJourneyTest, FromTheSplashScreenToTheCertificateAndBackToEveryResu
         if (HasFatalFailure()) return;
         ++solved;
         // The popup's arrow: on to the next level, or after the last one to the certificate.
-        Tap(Find("Next Level Button"));
+        // The level's own arrow shows too once the level has a result, behind the popup.
+        LevelCompletePopup* popup = engine().FindObjectOfType<LevelCompletePopup>();
+        ASSERT_TRUE(popup);
+        Tap(popup->gameObject().Find("Next Level Button"));
         platform.StepFrames(2);
     }
     EXPECT_EQ(solved, 20);

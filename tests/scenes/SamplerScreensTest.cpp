@@ -2,6 +2,7 @@
 // screen to the first level.
 #include "engine/Engine.h"
 #include "engine/FileSystem.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace zimbly {
 namespace {
@@ -44,9 +48,22 @@ protected:
         platform.StepFrames(frames);
     }
     void Tap(const char* name, int frames = 2) { Tap(Find(name), frames); }
+    // Where an object is drawn, in interface units.
+    static Vector2 CentreOf(const GameObject* object) {
+        return object->GetComponent<RectTransform>()->CanvasBounds().Centre();
+    }
+    // The bin's dialog, opened by the mouse on the drawn bin and left to finish opening.
+    GameObject* OpenDeleteDialog() {
+        mouse.Tap(CentreOf(Find(SamplerDeleteSaveData::buttonName.data())));
+        platform.RunSeconds(0.5f);
+        return Find("Delete Save Data Popup");
+    }
+    // A popup closing shrinks away first.
+    void LetItClose() { platform.RunSeconds(0.5f); }
 
     HeadlessVideo video;
     HeadlessPlatform platform;
+    testing::PointerScript mouse{platform};
 };
 
 TEST_F(SamplerScreensTest, TheBuildStartsOnTheSplashScreen) {
@@ -90,16 +107,62 @@ TEST_F(SamplerScreensTest, ASaveFileThatCannotBeReadIsToldOnTheSplashScreen) {
     ASSERT_TRUE(Find("Problem"));
     EXPECT_EQ(TextOf("Problem Text"), SamplerChooseCourse::damagedSaveMessage);
     // The bin's confirmation deletes it, and the message goes.
-    Tap(SamplerDeleteSaveData::buttonName.data(), 1);
-    GameObject* dialog = Find("Delete Save Data Popup");
+    GameObject* dialog = OpenDeleteDialog();
     ASSERT_TRUE(dialog);
-    dialog->GetComponent<SamplerDeleteSaveDataDialog>()->Confirm();
-    platform.Step();
+    mouse.Tap(CentreOf(dialog->Find("Yes")));
+    LetItClose();
     EXPECT_FALSE(Find("Problem"));
     EXPECT_FALSE(std::filesystem::exists(GameManager::SaveFilePath("easy")));
     Tap("Easy Button");
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
+}
+
+TEST_F(SamplerScreensTest, TheDeleteDialogAnswersWhereItsButtonsAreDrawnAndNeverQuitsTheGame) {
+    const std::filesystem::path save = GameManager::SaveFilePath("easy");
+    ASSERT_TRUE(WriteFileAtomic(save, "stars").ok());
+    struct Answer {
+        const char* how;
+        std::function<void(GameObject& dialog)> give;
+    };
+    const std::vector<Answer> keeping = {
+        {"No, clicked", [&](GameObject& dialog) { mouse.Tap(CentreOf(dialog.Find("No"))); }},
+        {"a click beside the dialog", [&](GameObject&) { mouse.Tap({-500, 250}); }},
+        {"the back key", [&](GameObject&) {
+             platform.TapKey(Key::Escape);
+             platform.Step();
+         }},
+    };
+    for (const Answer& answer : keeping) {
+        SCOPED_TRACE(answer.how);
+        GameObject* dialog = OpenDeleteDialog();
+        ASSERT_TRUE(dialog);
+        answer.give(*dialog);
+        LetItClose();
+        EXPECT_FALSE(Find("Delete Save Data Popup"));
+        EXPECT_FALSE(engine().QuitRequested());
+        EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SamplerSplash);
+        EXPECT_TRUE(std::filesystem::exists(save));
+    }
+    // Return answers nothing: the dialog waits for a deliberate press.
+    GameObject* dialog = OpenDeleteDialog();
+    ASSERT_TRUE(dialog);
+    platform.TapKey(Key::Return);
+    platform.StepFrames(3);
+    EXPECT_TRUE(Find("Delete Save Data Popup"));
+    EXPECT_TRUE(std::filesystem::exists(save));
+    // A long press on Yes, as a small child presses, deletes.
+    mouse.MoveTo(CentreOf(dialog->Find("Yes")));
+    mouse.Press();
+    platform.RunSeconds(1.5f);
+    mouse.Release();
+    LetItClose();
+    EXPECT_FALSE(Find("Delete Save Data Popup"));
+    EXPECT_FALSE(std::filesystem::exists(save));
+    // With no dialog open, the back key still quits.
+    platform.TapKey(Key::Escape);
+    platform.Step();
+    EXPECT_TRUE(engine().QuitRequested());
 }
 
 TEST_F(SamplerScreensTest, FromTheSplashScreenThroughTheTopicPageAndItsVideoToTheFirstLevel) {
@@ -133,6 +196,29 @@ TEST_F(SamplerScreensTest, FromTheSplashScreenThroughTheTopicPageAndItsVideoToTh
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
     EXPECT_EQ(engine().FindObjectOfType<SamplerLevelSelectMenu>()->slideNumber, 0);
     EXPECT_EQ(TextOf("LevelsText"), "Sequencing - Movement");
+}
+
+TEST_F(SamplerScreensTest, ATopicPageThatTalksOfCoinsShowsAWorldWithCoins) {
+    const std::function<int(const GameObject&)> coinsUnder = [&](const GameObject& object) {
+        int count = object.name == "coin" ? 1 : 0;
+        for (const GameObject* child : object.Children()) count += coinsUnder(*child);
+        return count;
+    };
+    const auto coins = [&] {
+        int count = 0;
+        for (GameObject* root : engine().ActiveScene().RootObjects()) count += coinsUnder(*root);
+        return count;
+    };
+    for (const char* course : {"Easy Button", "Hard Button"}) {
+        SCOPED_TRACE(course);
+        engine().LoadScene(SceneNames::SamplerSplash);
+        platform.StepFrames(2);
+        Tap(course);
+        Tap(engine().Find("Canvas/Level Buttons/Slide1/Level Button 0"), 3);
+        ASSERT_EQ(engine().ActiveSceneName(), SceneNames::SamplerIntroTemplate);
+        const bool talksOfCoins = TextOf("Description").find("coins") != std::string::npos;
+        EXPECT_EQ(coins() > 0, talksOfCoins) << TextOf("Description");
+    }
 }
 
 TEST_F(SamplerScreensTest, EachLevelChosenOnTheLevelSelectStartsItsOwnTimer) {

@@ -2,6 +2,7 @@
 
 #include "editor/CommandTemplates.h"
 #include "editor/DetermineActiveCommands.h"
+#include "editor/EditHistory.h"
 #include "editor/LevelEditor.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -174,6 +175,7 @@ LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas) {
         AddImage(scene, canvas, std::string(place.title) + " Indicator", {-1000, kIndicatorY}, kIndicatorSize,
                  kIndicatorSprite);
     }
+    BuildEditHistory(scene, canvas, kTitleY - 4);
     return editor;
 }
 

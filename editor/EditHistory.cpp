@@ -89,7 +89,10 @@ void EditHistory::LateUpdate() {
 
 void EditHistory::TakeChange() {
     if (IsRunning()) return;
-    if (Input::GetMouseButton(0) || Input::touchCount() > 0) return;
+    // A placed command being dragged has left its box and keeps its place there with a
+    // placeholder until it is put down: the move is taken once, when it ends.
+    GameObject* placeholder = engine().Find("Placeholder Command");
+    if (placeholder && !placeholder->IsDestroyed()) return;
     EditHistoryState& state = State();
     std::string now = ProgramTextNow();
     if (state.current && *state.current != now) {

@@ -24,9 +24,10 @@ class Scene;
 // rebuild the boxes from a kept text through the palette's reader, as the level's set-up does, so
 // a block comes back with its whole body and its values.
 //
-// A change is taken once no pointer is held down: a command on its way across the screen is in
-// no box, and a move must count as one edit, not as a removal and an addition. Nothing is undone
-// while the program runs. Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo.
+// Changes are looked for at the end of every frame, except while a placed command is on its way
+// across the screen: it is in no box then, and a move must count as one edit, not as a removal
+// and an addition. Nothing is undone while the program runs. Ctrl+Z undoes, Ctrl+Y and
+// Ctrl+Shift+Z redo.
 //
 // The history belongs to the level: it lives in the engine's services, is kept through the reload
 // of the same level (so that the reload itself can be undone) and starts empty on any other scene.

@@ -395,6 +395,17 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              d.Circle({0.5f, 0.5f}, 0.48f, {kInk.r, kInk.g, kInk.b, 0.45f});
              d.Circle({0.5f, 0.5f}, 0.42f, kWhite);
          }}},
+        {"goal-blocks", {false, [](Drawing& d) {
+             // Blocks of a program side by side, as they stand in the box.
+             const Color colours[] = {Color::FromBytes(76, 175, 80), Color::FromBytes(33, 150, 243),
+                                      Color::FromBytes(255, 152, 0)};
+             for (int i = 0; i < 3; ++i) {
+                 const Vector2 c{0.2f + 0.3f * static_cast<float>(i), 0.5f};
+                 d.Box(c, {0.14f, 0.3f}, 0.06f, colours[i]);
+                 d.Line(c + Vector2(0, -0.17f), c + Vector2(0, 0.06f), 0.07f, kWhite);
+                 Arrowhead(d, c + Vector2(0, 0.2f), {0, 1}, 0.14f, kWhite);
+             }
+         }}},
         {"collect-coin", {false, [](Drawing& d) { Coin(d, {0.5f, 0.5f}, 0.36f); }}},
         {"collect-diamond", {false, [](Drawing& d) { Gem(d, {0.5f, 0.52f}, 0.8f); }}},
         {"button-run", {false, [](Drawing& d) {

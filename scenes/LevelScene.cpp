@@ -29,6 +29,7 @@
 #include "menus/LevelManager.h"
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
+#include "scoring/DisplayLevelGoal.h"
 #include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
@@ -232,6 +233,16 @@ void BuildStatus(Scene& scene, GameObject* canvas) {
     }
 }
 
+// What the level asks for, in pictures, in the row of the box titles after the undo buttons.
+DisplayLevelGoal& BuildGoal(Scene& scene, GameObject* canvas) {
+    GameObject* goal = scene.CreateObject("Level Goal", canvas);
+    AddRect(*goal, {EditHistoryLayout::rowEnd + 16, kTitleY - 4}, {0, DisplayLevelGoal::height}, {0, 0.5f});
+    auto& label = goal->AddComponent<Image>();
+    label.color = kTitleBackground;
+    label.raycastTarget = false;
+    return goal->AddComponent<DisplayLevelGoal>();
+}
+
 }  // namespace
 
 void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
@@ -244,6 +255,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildWorld(scene, options);
     GameObject* canvas = BuildCanvas(scene);
     LevelEditor editor = BuildProgramArea(scene, canvas);
+    BuildGoal(scene, canvas).level = options.level;
     BuildControls(scene, canvas);
     BuildStatus(scene, canvas);
     BuildLevelCompletion(scene, canvas);

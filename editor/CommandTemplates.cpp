@@ -71,8 +71,16 @@ const std::vector<std::string> kCollectPictures = {"collect-coin", "collect-diam
 const std::vector<std::string> kCounterNames = {"c", "d"};
 
 constexpr float kCommandSize = Helpers::defaultButtonWidth;
+// A value the child taps to change is a badge of its own, a thumb's width, hanging over the
+// header's lower edge: a tap meant for the value lands on it, and the header above it stays
+// free for the tap that takes the command out. A value nobody edits keeps a small place.
 constexpr Vector2 kValueSize{44, 28};
+constexpr Vector2 kBadgeSize{44, 44};
+// Room for a prefix ("c<3").
+constexpr Vector2 kWideBadgeSize{60, 44};
+constexpr float kBadgeBelowHeader = 16;
 constexpr int kValueFontSize = 24;
+const Color kBadgeInk = Color::FromBytes(50, 45, 60);
 // How strongly a block's body shows its colour while it is the tap target.
 constexpr float kHighlightAlpha = 0.7f;
 
@@ -90,17 +98,31 @@ RectTransform& AddRect(GameObject& object, Vector2 size, Vector2 pivot = {0.5f, 
     return rect;
 }
 
-void AddValueDisplay(GameObject& element, const CommandInfo& row, const CommandLook& look, Vector2 place) {
+// The white disc behind a number or a name.
+void AddBadge(GameObject& parameter) {
+    auto& badge = parameter.AddComponent<Image>();
+    badge.sprite = "value-badge";
+}
+
+void AddValueDisplay(GameObject& element, const CommandInfo& row, const CommandLook& look, float headerX) {
     GameObject* parameter = element.GetScene().CreateObject("Parameter", &element);
-    AddRect(*parameter, kValueSize).SetAnchoredPosition(place);
+    const float headerBottom = -kCommandSize / 2;
+    if (row.valueEditor == ValueEditor::None) {
+        AddRect(*parameter, kValueSize).SetAnchoredPosition({headerX, headerBottom + kValueSize.y / 2});
+    } else {
+        const Vector2 size = look.prefix.empty() ? kBadgeSize : kWideBadgeSize;
+        AddRect(*parameter, size).SetAnchoredPosition({headerX, headerBottom + size.y / 2 - kBadgeBelowHeader});
+    }
     parameter->AddComponent<LayoutElement>().ignoreLayout = true;
     switch (row.valueEditor) {
         case ValueEditor::None:
             // Plain commands show no number.
             break;
         case ValueEditor::ChangeParam: {
+            AddBadge(*parameter);
             auto& text = parameter->AddComponent<Text>();
             text.fontSize = kValueFontSize;
+            text.color = kBadgeInk;
             auto& stepper = parameter->AddComponent<ChangeParam>();
             stepper.currentParam = look.startValue;
             stepper.prefix = std::string(look.prefix);
@@ -113,8 +135,10 @@ void AddValueDisplay(GameObject& element, const CommandInfo& row, const CommandL
             break;
         }
         case ValueEditor::ChangeVariable: {
+            AddBadge(*parameter);
             auto& text = parameter->AddComponent<Text>();
             text.fontSize = kValueFontSize;
+            text.color = kBadgeInk;
             auto& variable = parameter->AddComponent<ChangeVariable>();
             variable.choiceList = kCounterNames;
             text.text = kCounterNames[static_cast<size_t>(variable.defaultChoice)];
@@ -167,8 +191,7 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
     // A tap on the header adds the command (in the palette) or takes it out (in a box).
     button->AddComponent<ClickCommand>().commandTemplate = CommandTemplateName(row.elementName);
 
-    // The value sits over the lower edge of the header.
-    AddValueDisplay(*element, row, look, {headerX, -(kCommandSize - kValueSize.y) / 2});
+    AddValueDisplay(*element, row, look, headerX);
     // The bright ring of the command being run, shown by its run-time highlight.
     element->AddComponent<Outline>().SetEnabled(false);
     element->AddComponent<HighlightCommand>();

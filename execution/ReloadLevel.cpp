@@ -1,5 +1,6 @@
 #include "execution/ReloadLevel.h"
 
+#include "editor/EditHistory.h"
 #include "engine/Engine.h"
 #include "game_state/GameManager.h"
 
@@ -13,6 +14,8 @@ void ReloadLevel::ReloadFromStartProgram(Engine& engine) {
             level->PlayerSolution.clear();
         }
     }
+    // The reload is an edit of its own: the level that comes back can undo it.
+    EditHistory::KeepThroughReload(engine);
     engine.LoadScene(engine.ActiveSceneName());
 }
 

@@ -243,6 +243,18 @@ void PauseBars(Drawing& d, Vector2 c, float s, Color colour) {
     d.Box(c + Vector2(0.12f, 0) * s, Vector2(0.065f, 0.21f) * s, 0.035f * s, colour);
 }
 
+const Color kUndoPink = Color::FromBytes(236, 64, 122);
+
+// The arrow of undo (pointing left, its tail round to the right) or, mirrored, of redo.
+void UndoArrow(Drawing& d, bool mirrored) {
+    auto at = [mirrored](float x, float y) { return Vector2{mirrored ? 1 - x : x, y}; };
+    const float width = 0.11f;
+    d.Line(at(0.36f, 0.64f), at(0.56f, 0.64f), width, kWhite);
+    d.Arc(at(0.56f, 0.48f), 0.16f, mirrored ? 270 : -90, 90, width, kWhite);
+    d.Line(at(0.56f, 0.32f), at(0.4f, 0.32f), width, kWhite);
+    Arrowhead(d, at(0.18f, 0.64f), {mirrored ? 1.0f : -1.0f, 0}, 0.22f, kWhite);
+}
+
 // A tile of the ground seen from a little above: its top in the ground's colour over its side.
 void GroundTile(Drawing& d, Color top, Color side) {
     d.Box({0.5f, 0.46f}, {0.46f, 0.42f}, 0.1f, side);
@@ -378,6 +390,22 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              Star(d, {0.5f, 0.48f}, 0.46f, Color::FromBytes(225, 225, 225));
              Star(d, {0.5f, 0.5f}, 0.4f, kWhite);
          }}},
+        {"value-badge", {false, [](Drawing& d) {
+             // The disc a command's value sits on: white in a soft dark ring.
+             d.Circle({0.5f, 0.5f}, 0.48f, {kInk.r, kInk.g, kInk.b, 0.45f});
+             d.Circle({0.5f, 0.5f}, 0.42f, kWhite);
+         }}},
+        {"goal-blocks", {false, [](Drawing& d) {
+             // Blocks of a program side by side, as they stand in the box.
+             const Color colours[] = {Color::FromBytes(76, 175, 80), Color::FromBytes(33, 150, 243),
+                                      Color::FromBytes(255, 152, 0)};
+             for (int i = 0; i < 3; ++i) {
+                 const Vector2 c{0.2f + 0.3f * static_cast<float>(i), 0.5f};
+                 d.Box(c, {0.14f, 0.3f}, 0.06f, colours[i]);
+                 d.Line(c + Vector2(0, -0.17f), c + Vector2(0, 0.06f), 0.07f, kWhite);
+                 Arrowhead(d, c + Vector2(0, 0.2f), {0, 1}, 0.14f, kWhite);
+             }
+         }}},
         {"collect-coin", {false, [](Drawing& d) { Coin(d, {0.5f, 0.5f}, 0.36f); }}},
         {"collect-diamond", {false, [](Drawing& d) { Gem(d, {0.5f, 0.52f}, 0.8f); }}},
         {"button-run", {false, [](Drawing& d) {
@@ -412,6 +440,15 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              d.Polygon({{0.3f, 0.3f}, {0.3f, 0.74f}, {0.6f, 0.52f}}, kWhite, 0.02f);
              d.Polygon({{0.58f, 0.3f}, {0.58f, 0.74f}, {0.88f, 0.52f}}, kWhite, 0.02f);
          }, 2}},
+        {"button-undo", {false, [](Drawing& d) {
+             // Back one change: an arrow that turns round and points back to the left.
+             ControlButton(d, kUndoPink);
+             UndoArrow(d, false);
+         }}},
+        {"button-redo", {false, [](Drawing& d) {
+             ControlButton(d, kUndoPink);
+             UndoArrow(d, true);
+         }}},
         {"button-hint", {false, [](Drawing& d) {
              // A good idea: a lit bulb with its screw base and three short rays.
              ControlButton(d, Color::FromBytes(255, 171, 0));

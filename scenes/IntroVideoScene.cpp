@@ -18,6 +18,7 @@
 #include "scenes/ScreenWidgets.h"
 #include "video/DisplayVideoThumbnail.h"
 #include "video/HideAndShowVideoControls.h"
+#include "video/PlayLevelButton.h"
 #include "video/PlayTutorialVideo.h"
 #include "video/StartTutorialVideo.h"
 #include "video/VideoPlayPauseButton.h"
@@ -33,10 +34,18 @@ using namespace ScreenWidgets;
 
 constexpr Color videoBlack = Color::FromBytes(20, 20, 28);
 
-// A button back to the level select, under `parent` (whose place `at` is measured from), at the
-// top-left corner of the screen where the other Sampler screens have theirs.
-void AddMenuButton(Scene& scene, GameObject* parent, Vector2 parentAt) {
-    GameObject* button = AddButton(scene, parent, "Menu Button", Vector2{-560, 300} - parentAt, {140, 80}, buttonBlue, "Menu", 36);
+// The video stands at the top of the screen, 16:9 and a little smaller than the screen, and its
+// controls have the strip under it to themselves: the recorded level has its palette at the top
+// and its boxes at the bottom, and no control may stand over a block the child is to follow.
+constexpr Vector2 kVideoSize{1088, 612};
+constexpr Vector2 kVideoAt{0, 360 - kVideoSize.y / 2};
+constexpr float kStripY = (-360 + (360 - kVideoSize.y)) / 2;
+// The top-left corner, where the other Sampler screens have their menu button.
+constexpr Vector2 kCornerMenuAt{-560, 300};
+
+// A button back to the level select at `at`, under `parent` (whose place `parentAt` is measured from).
+void AddMenuButton(Scene& scene, GameObject* parent, Vector2 at, Vector2 parentAt) {
+    GameObject* button = AddButton(scene, parent, "Menu Button", at - parentAt, {130, 80}, buttonBlue, "Menu", 36);
     auto& goToMenu = button->AddComponent<SamplerGoToScene>();
     goToMenu.sceneToLoad = SceneNames::SamplerLevelSelect;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
@@ -44,7 +53,7 @@ void AddMenuButton(Scene& scene, GameObject* parent, Vector2 parentAt) {
 
 // The video full screen with its loading circle.
 PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas) {
-    GameObject* surface = AddPanel(scene, canvas, "Video Surface", {0, 0}, {1280, 720}, Color::White());
+    GameObject* surface = AddPanel(scene, canvas, "Video Surface", kVideoAt, kVideoSize, Color::White());
     auto& player = surface->AddComponent<VideoPlayer>();
     auto& play = surface->AddComponent<PlayTutorialVideo>();
     play.videoPlayer = &player;
@@ -59,26 +68,26 @@ PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas) {
 // The controls over the video, and the area under them whose tap shows or hides them.
 void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
     // A clear picture: it is not drawn, but it catches the pointer.
-    GameObject* area = AddPanel(scene, surface, "Controls Area", {0, 0}, {1280, 720}, Color::Clear());
+    GameObject* area = AddPanel(scene, surface, "Controls Area", Vector2{0, 0} - kVideoAt, {1280, 720}, Color::Clear());
     auto& showHide = area->AddComponent<HideAndShowVideoControls>();
     area->AddComponent<MenuButton>().onClick = MenuButton::Calls(showHide, &HideAndShowVideoControls::OnPointerClick);
 
-    constexpr Vector2 controlsAt{0, -300};
-    GameObject* controls = AddPanel(scene, surface, "Video Controls", controlsAt, {1200, 110}, Color::FromBytes(0, 0, 0, 120));
+    // In the strip under the video, left of the way on to the level, which stays.
+    const Vector2 controlsAt{0, kStripY};
+    GameObject* controls = AddPanel(scene, surface, "Video Controls", controlsAt - kVideoAt, {1280, 720 - kVideoSize.y},
+                                    Color::FromBytes(0, 0, 0, 120));
     showHide.videoControls = controls;
-    // The video shows a level with its own buttons: the way back comes and goes with the controls,
-    // so that it never stands over the recorded level as if it were part of it.
-    AddMenuButton(scene, controls, controlsAt);
+    AddMenuButton(scene, controls, {-565, kStripY}, controlsAt);
 
-    GameObject* button = AddPanel(scene, controls, "Play Pause Button", {-530, 0}, {90, 90}, buttonBlue, "play");
+    GameObject* button = AddPanel(scene, controls, "Play Pause Button", {-440, 0}, {84, 84}, buttonBlue, "play");
     auto& playPause = button->AddComponent<VideoPlayPauseButton>();
     playPause.videoPlayer = &player;
-    playPause.pauseSprite = AddPanel(scene, button, "Pause Icon", {0, 0}, {90, 90}, buttonBlue, "pause");
+    playPause.pauseSprite = AddPanel(scene, button, "Pause Icon", {0, 0}, {84, 84}, buttonBlue, "pause");
     button->AddComponent<MenuButton>().onClick = MenuButton::Calls(playPause, &VideoPlayPauseButton::OnPointerClick);
 
     // The track behind, then the bar itself: filled as far as the video has played.
-    AddPanel(scene, controls, "Progress Track", {60, 0}, {1000, 26}, Color::FromBytes(255, 255, 255, 90));
-    GameObject* bar = AddPanel(scene, controls, "Progress Bar", {60, 0}, {1000, 26}, easyGreen);
+    AddPanel(scene, controls, "Progress Track", {-60, 0}, {620, 26}, Color::FromBytes(255, 255, 255, 90));
+    GameObject* bar = AddPanel(scene, controls, "Progress Bar", {-60, 0}, {620, 26}, easyGreen);
     auto& fill = *bar->GetComponent<Image>();
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
@@ -101,9 +110,18 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
     panel->AddComponent<DisplayVideoThumbnail>().thumbnails = TutorialThumbnailNames();
     panel->AddComponent<MenuButton>().onClick = MenuButton::Calls(start, &StartTutorialVideo::VideoClicked);
     AddPanel(scene, panel, "Play Icon", {0, 0}, {160, 160}, buttonBlue, "play");
-    AddText(scene, panel, "Watch Text", {0, -297}, {900, 64}, "Tap to watch how it works!", 46);
+    AddText(scene, panel, "Watch Text", {0, -297}, {640, 64}, "Tap to watch how it works!", 46);
     // Goes with the panel when the video starts.
-    AddMenuButton(scene, panel, panelAt);
+    AddMenuButton(scene, panel, kCornerMenuAt, panelAt);
+}
+
+// The way on to the level, in the bottom-right corner over the thumbnail and the video alike.
+void AddPlayLevelButton(Scene& scene, GameObject* canvas, PlayTutorialVideo& play) {
+    GameObject* button = AddButton(scene, canvas, "Play Level Button", {470, kStripY}, {300, 84}, easyGreen,
+                                   PlayLevelButton::label, 40);
+    auto& playLevel = button->AddComponent<PlayLevelButton>();
+    playLevel.playTutorialVideo = &play;
+    button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(playLevel, &PlayLevelButton::OnPointerClick);
 }
 
 }  // namespace
@@ -134,6 +152,7 @@ void BuildIntroVideo(Scene& scene) {
     PlayTutorialVideo& play = AddVideoSurface(scene, canvas);
     AddVideoControls(scene, &play.gameObject(), *play.videoPlayer);
     AddThumbnailPanel(scene, canvas, background, play);
+    AddPlayLevelButton(scene, canvas, play);
 }
 
 }  // namespace zimbly

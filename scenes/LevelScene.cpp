@@ -2,6 +2,7 @@
 
 #include "editor/CommandTemplates.h"
 #include "editor/DetermineActiveCommands.h"
+#include "editor/EditHistory.h"
 #include "editor/LevelEditor.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -29,6 +30,7 @@
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
+#include "scoring/DisplayLevelGoal.h"
 #include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
@@ -175,6 +177,7 @@ LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas) {
         AddImage(scene, canvas, std::string(place.title) + " Indicator", {-1000, kIndicatorY}, kIndicatorSize,
                  kIndicatorSprite);
     }
+    BuildEditHistory(scene, canvas, kTitleY - 4);
     return editor;
 }
 
@@ -231,6 +234,16 @@ void BuildStatus(Scene& scene, GameObject* canvas) {
     }
 }
 
+// What the level asks for, in pictures, in the row of the box titles after the undo buttons.
+DisplayLevelGoal& BuildGoal(Scene& scene, GameObject* canvas) {
+    GameObject* goal = scene.CreateObject("Level Goal", canvas);
+    AddRect(*goal, {EditHistoryLayout::rowEnd + 16, kTitleY - 4}, {0, DisplayLevelGoal::height}, {0, 0.5f});
+    auto& label = goal->AddComponent<Image>();
+    label.color = kTitleBackground;
+    label.raycastTarget = false;
+    return goal->AddComponent<DisplayLevelGoal>();
+}
+
 }  // namespace
 
 void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
@@ -243,6 +256,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildWorld(scene, options);
     GameObject* canvas = BuildCanvas(scene);
     LevelEditor editor = BuildProgramArea(scene, canvas);
+    BuildGoal(scene, canvas).level = options.level;
     BuildControls(scene, canvas);
     BuildStatus(scene, canvas);
     BuildLevelCompletion(scene, canvas);

@@ -19,6 +19,7 @@
 #include "menus/SamplerDefaultCourse.h"
 #include "menus/SamplerGroundChooser.h"
 #include "menus/SamplerLevelSelectMenu.h"
+#include "menus/SamplerLockMessages.h"
 #include "menus/SamplerSlideArrows.h"
 #include "menus/SceneNames.h"
 #include "menus/SelectScene.h"
@@ -130,6 +131,17 @@ void BuildSamplerLevelSelect(Scene& scene) {
     arrows.menu = &menu;
     arrows.previousArrow = AddArrow(scene, canvas, "Previous Slide", -570, "<", menu, &SamplerLevelSelectMenu::DisplayPreviousSlide);
     arrows.nextArrow = AddArrow(scene, canvas, "Next Slide", 570, ">", menu, &SamplerLevelSelectMenu::DisplayNextSlide);
+
+    // Under the row of buttons, what the padlocks mean; after the menu, which opens the topics
+    // it reads.
+    GameObject* lockPanel = AddPanel(scene, canvas, "Lock Message", {0, -30}, {860, 72}, paper);
+    Text& lockText = AddText(scene, lockPanel, "Lock Message Text", {0, 0}, {840, 68}, "", 38);
+    lockPanel->SetActive(false);
+    auto& lockMessages = scene.CreateObject("Lock Messages")->AddComponent<SamplerLockMessages>();
+    lockMessages.menu = &menu;
+    lockMessages.panel = lockPanel;
+    lockMessages.message = &lockText;
+    for (GameObject* button : row->Children()) button->AddComponent<LockedLevelButton>().messages = &lockMessages;
 
     GameObject* home = AddButton(scene, canvas, "Home Button", {-560, 300}, {140, 80}, buttonBlue, "Home", 36);
     home->GetComponent<MenuButton>()->onClick = MenuButton::Calls(home->AddComponent<GoToSplash>(), &GoToSplash::OnPointerClick);

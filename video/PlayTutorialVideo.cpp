@@ -62,14 +62,19 @@ void PlayTutorialVideo::Update() {
     }
     const auto count = static_cast<std::int64_t>(player.FrameCount());
     if (hasFinished || count == 0 || player.Frame() < count - 2) return;
+    MoveCourseOn();
+}
+
+bool PlayTutorialVideo::MoveCourseOn() {
     GameManager* manager = Helpers::LoggedInGameManager();
-    if (!manager) return;
+    if (hasFinished || !manager) return false;
     // Once: the last frames stay on show while the next scene loads, and a loading scene that
     // cannot be found must not move the course on every frame.
     hasFinished = true;
     manager->SetLevelIndexPrevious(manager->LevelIndex());
     manager->SetLevelIndex(manager->LevelIndex() + 1);
     engine().LoadScene(loadingScene);
+    return true;
 }
 
 }  // namespace zimbly

@@ -32,6 +32,10 @@ public:
     static std::string VideoLocation(std::string_view fileName);
 
     void PlayVideo();
+    // What the tutorial's end does, once: the course moves on to the level after the tutorial
+    // and the loading scene opens it. Nothing without a login (the introduction has no level
+    // after it). Whether it did.
+    bool MoveCourseOn();
 
 protected:
     void Update() override;

@@ -2,6 +2,8 @@
 
 #include "tests/editor/GestureTestScene.h"
 
+#include "engine/ui/RectTransform.h"
+
 namespace zimbly::testing {
 namespace {
 
@@ -32,6 +34,25 @@ TEST_P(ValueEditorTapTest, ATapStepsTheValueAndWrapsAtTheEndOfItsRange) {
         for (int i = 0; i < c.taps; ++i) pointer().Tap(ValueOf(element));
         EXPECT_EQ(ProgramText(), c.text);
     }
+}
+
+TEST_P(ValueEditorTapTest, ALoopsCountIsABadgeOfItsOwnThatATapMeantForItCannotMiss) {
+    TapPalette('D');
+    GameObject* loop = program()->Child(0);
+    const CanvasRect badge = loop->Find("Parameter")->GetComponent<RectTransform>()->CanvasBounds();
+    // A thumb's width on a 1280 x 720 screen, where an interface unit is a pixel.
+    EXPECT_GE(badge.Width(), 44);
+    EXPECT_GE(badge.Height(), 44);
+    // Every corner of the badge steps the count: 2 becomes 6, and the loop stays.
+    const float in = 2;
+    for (Vector2 corner : {Vector2{badge.left + in, badge.bottom + in}, Vector2{badge.right - in, badge.bottom + in},
+                           Vector2{badge.left + in, badge.top - in}, Vector2{badge.right - in, badge.top - in}}) {
+        pointer().Tap(corner);
+    }
+    EXPECT_EQ(ProgramText(), "Program=D,,6-Function=");
+    // Just above the badge, the header takes the loop out, as a tap on a placed block does.
+    Tap({badge.Centre().x, badge.top + 6});
+    EXPECT_EQ(ProgramText(), "Program=-Function=");
 }
 
 }  // namespace

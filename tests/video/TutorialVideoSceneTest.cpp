@@ -1,10 +1,13 @@
 // The components of the tutorial video, on the real "Intro-Video" scene.
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "menus/MenuButton.h"
 #include "menus/SceneNames.h"
 #include "platform/headless/HeadlessVideo.h"
 #include "scenes/GameScenes.h"
+#include "tests/engine/PointerScript.h"
 #include "tests/menus/MenuTestScene.h"
 #include "video/DisplayVideoThumbnail.h"
 #include "video/HideAndShowVideoControls.h"
@@ -37,6 +40,7 @@ protected:
     GameObject& Surface() { return *engine().ActiveScene().Find("Canvas")->Find("Video Surface"); }
     VideoPlayer& Player() { return *Surface().GetComponent<VideoPlayer>(); }
     void Tap(GameObject* object) { object->GetComponent<MenuButton>()->OnPointerClick(); }
+    static Vector2 CentreOf(GameObject* object) { return object->GetComponent<RectTransform>()->CanvasBounds().Centre(); }
 
     HeadlessVideo video;
 };
@@ -183,14 +187,14 @@ TEST_F(TutorialVideoSceneTest, PlayPauseAndSeekingAtBothEndsOfTheBar) {
     ASSERT_EQ(bar->progress.Get(), bar->GetComponent<Image>());
     EXPECT_EQ(bar->progress->type, Image::Type::Filled);
     EXPECT_NEAR(bar->progress->fillAmount, static_cast<float>(paused) / 120.0f, 1e-4f);
-    // The bar spans x -440 to 560 of the interface, 300 units under its centre.
-    EXPECT_EQ(bar->FractionAt({-440, -300}), 0.0f);
-    EXPECT_EQ(bar->FractionAt({-540, -300}), 0.0f);
-    EXPECT_EQ(bar->FractionAt({60, -300}), 0.5f);
-    EXPECT_EQ(bar->FractionAt({560, -300}), 1.0f);
-    bar->SeekAt({-440, -300});
+    // The bar spans x -370 to 250 of the interface, 306 units under its centre.
+    EXPECT_EQ(bar->FractionAt({-370, -306}), 0.0f);
+    EXPECT_EQ(bar->FractionAt({-470, -306}), 0.0f);
+    EXPECT_EQ(bar->FractionAt({-60, -306}), 0.5f);
+    EXPECT_EQ(bar->FractionAt({250, -306}), 1.0f);
+    bar->SeekAt({-370, -306});
     EXPECT_EQ(Player().Frame(), 0);
-    bar->SeekAt({60, -300});
+    bar->SeekAt({-60, -306});
     EXPECT_EQ(Player().Frame(), 60);
 
     Tap(button);
@@ -200,13 +204,13 @@ TEST_F(TutorialVideoSceneTest, PlayPauseAndSeekingAtBothEndsOfTheBar) {
     // With the mouse: pressed on the bar's left end, then dragged to its middle (the screen's
     // pixels are interface units from its centre here).
     Tap(button);
-    platform.MoveMouse({640 - 440, 60});
+    platform.MoveMouse({640 - 370, 54});
     platform.Step();
     platform.PressMouseButton();
     platform.Step();
     EXPECT_EQ(Player().Frame(), 0);
-    for (float x : {300.0f, 500.0f, 700.0f}) {
-        platform.MoveMouse({x, 62});
+    for (float x : {350.0f, 450.0f, 580.0f}) {
+        platform.MoveMouse({x, 56});
         platform.Step();
     }
     EXPECT_EQ(Player().Frame(), 60);
@@ -214,10 +218,52 @@ TEST_F(TutorialVideoSceneTest, PlayPauseAndSeekingAtBothEndsOfTheBar) {
     platform.Step();
 
     // The right end is the frame count, the video's end: the course moves on.
-    bar->SeekAt({610, -300});
+    bar->SeekAt({300, -306});
     EXPECT_EQ(Player().Frame(), 119);
     platform.Step();
     EXPECT_EQ(manager().LevelIndex(), 1);
+}
+
+TEST_F(TutorialVideoSceneTest, PlayTheLevelDoesWhatTheEndDoesFromTheThumbnailOrTheVideo) {
+    for (bool watching : {false, true}) {
+        SCOPED_TRACE(watching ? "while the video plays" : "on the thumbnail");
+        manager().SetLevelIndex(0);
+        video.lengthSeconds = 60;
+        OpenVideo();
+        testing::PointerScript finger(platform, 0);
+        if (watching) {
+            finger.Tap(CentreOf(Find("Thumbnail Panel")));
+            platform.RunSeconds(4);  // the controls have hidden themselves; the way on stays
+            ASSERT_TRUE(Player().IsPlaying());
+        }
+        GameObject* button = Find("Play Level Button");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->Find("Text")->GetComponent<Text>()->text, "Play the level");
+        finger.Tap(CentreOf(button));
+        platform.StepFrames(3);
+        EXPECT_EQ(engine().ActiveSceneName(), "Sampler-Level-1");
+        EXPECT_EQ(manager().LevelIndex(), 1);
+        EXPECT_EQ(manager().LevelIndexPrevious(), 0);
+    }
+    // Without a course the introduction leads nowhere, and there is no button to it.
+    manager().isLoggedIn = false;
+    OpenVideo();
+    EXPECT_FALSE(Find("Play Level Button"));
+}
+
+TEST_F(TutorialVideoSceneTest, NoControlStandsOverTheVideo) {
+    OpenVideo();
+    Tap(Find("Thumbnail Panel"));
+    Tap(Surface().Find("Controls Area"));
+    const CanvasRect picture = Surface().GetComponent<RectTransform>()->CanvasBounds();
+    EXPECT_NEAR(picture.Width() / picture.Height(), 16.0f / 9.0f, 0.01f);
+    for (GameObject* control : {Surface().Find("Video Controls"), Find("Play Level Button"),
+                                Surface().Find("Video Controls/Menu Button")}) {
+        ASSERT_TRUE(control && control->ActiveInHierarchy());
+        const CanvasRect place = control->GetComponent<RectTransform>()->CanvasBounds();
+        EXPECT_FALSE(place.Overlaps(picture)) << control->name;
+        EXPECT_GE(place.bottom, -360) << control->name;
+    }
 }
 
 }  // namespace

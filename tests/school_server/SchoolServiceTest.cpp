@@ -162,6 +162,26 @@ TEST_P(SchoolServiceTest, LoginFailuresLookAlikeAndAreSlowedDownForAMinuteAtMost
     EXPECT_EQ(client->Login("ghost", "xyz").error.value_or(""), SchoolService::tooManyLogins);
 }
 
+// Hashes stored with other limits, as every account made before the limits changed, verify
+// with the limits they carry and are stored anew with the server's at the next login.
+TEST_P(SchoolServiceTest, OlderHashesVerifyAndAreRehashedAtTheNextLogin) {
+    PasswordHasher older(1, {2, 64 * 1024});
+    auto ann = *store->FindUserByName("ann");
+    const std::string oldHash = *older.Hash(PasswordHasher::ClientForm("ann-Pass"));
+    ASSERT_TRUE(store->SetPasswordHash(ann->id, oldHash).ok());
+    PasswordHasher current(1, PasswordHasher::Minimal());
+    ASSERT_TRUE(current.NeedsRehash(oldHash));
+
+    EXPECT_EQ(client->Login("ann", "wrong").error.value_or(""), SchoolService::wrongLogin);
+    EXPECT_EQ((*store->FindUserByName("ann"))->passwordHash, oldHash);  // only a success rehashes
+    LogIn("ann");
+    const std::string newHash = (*store->FindUserByName("ann"))->passwordHash;
+    EXPECT_NE(newHash, oldHash);
+    EXPECT_FALSE(current.NeedsRehash(newHash));
+    EXPECT_TRUE(current.Verify(newHash, PasswordHasher::ClientForm("ann-Pass")));
+    LogIn("ann");
+}
+
 TEST_P(SchoolServiceTest, SessionsEndWhenIdleAndAfterASchoolDay) {
     LogIn("ann");
     clock += 2 * 3600 - 1;

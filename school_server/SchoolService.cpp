@@ -217,7 +217,11 @@ SchoolService::Outcome SchoolService::Login(const std::vector<std::string>& valu
     auto fresh = store.UseKeySet(Keystile_Security::hash(caller.aesKey + caller.aesIv), now);
     if (!fresh) return {{}, databaseDown};
     if (!*fresh) return {{}, Refuse("This login request has been sent before; please log in again.")};
-    if (now % 89 == 0) (void)store.ForgetKeySets(now - 2 * settings.sessions.absolute);
+    // Now and then (once a minute per process), key sets older than any session are forgotten.
+    Seconds due = nextKeySetForget.load();
+    if (now >= due && nextKeySetForget.compare_exchange_strong(due, now + 60)) {
+        (void)store.ForgetKeySets(now - 2 * settings.sessions.absolute);
+    }
 
     auto mayTry = throttle.Reserve(username, caller.address, now);
     if (!mayTry) {

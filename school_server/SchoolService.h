@@ -7,6 +7,7 @@
 #include "school_server/ServerKeyFile.h"
 #include "school_server/SessionManager.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ private:
     PasswordHasher hasher;
     SessionManager sessions;
     LoginThrottle throttle;
+    std::atomic<Seconds> nextKeySetForget{0};
 };
 
 }  // namespace zimbly::school

@@ -5,6 +5,7 @@
 #include "school_server/AdminCommandLine.h"
 #include "school_server/BuiltinCourses.h"
 #include "school_server/CourseFile.h"
+#include "school_server/LoginThrottle.h"
 #include "school_server/Schema.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/SchoolService.h"
@@ -218,8 +219,9 @@ int Init(const Command& command, const AdminCommandLine& line, AdminContext& con
 int Serve(const Command& command, const AdminCommandLine& line, AdminContext& context) {
     auto port = line.Number("port", 0, 65535);
     auto threads = line.Number("threads", 1, 256);
-    auto hashes = line.Number("max-hashes", 1, 64);
-    for (const auto* number : {&port, &threads, &hashes}) {
+    auto hashes = line.Number("max-hashes", 1, 256);
+    auto hashMemory = line.Number("hash-memory", 1, std::int64_t{1} << 20);
+    for (const auto* number : {&port, &threads, &hashes, &hashMemory}) {
         if (!*number) return UsageError(command, context, number->error());
     }
     HttpSettings http;
@@ -239,6 +241,7 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     ServiceSettings settings;
     settings.passwordCost = context.passwordCost;
     settings.concurrentHashes = static_cast<int>(hashes->value_or(settings.concurrentHashes));
+    if (hashMemory->has_value()) settings.hashMemoryBytes = static_cast<std::size_t>(**hashMemory) << 20;
     settings.news = line.ValueOr("news", settings.news);
     settings.now = context.now;
     SchoolService service(*opened->store, std::move(*key), settings);
@@ -460,6 +463,24 @@ int Progress(const Command& command, const AdminCommandLine& line, AdminContext&
     return 0;
 }
 
+int ClearLoginDelay(const Command& command, const AdminCommandLine& line, AdminContext& context) {
+    const std::string typed = line.ValueOr("user", "");
+    if (typed.empty()) return UsageError(command, context, "--user is missing");
+    // Counted under the name as the game sends it.
+    const std::string username = GameUsername(typed);
+    auto opened = OpenStore(line, false);
+    if (!opened) return Fail(command, context, opened.error());
+    auto cleared = LoginThrottle(*opened->store).Clear(username);
+    if (!cleared) return Fail(command, context, cleared.error());
+    if (*cleared == 0) {
+        context.out << username << " has no failed logins to clear\n";
+    } else {
+        context.out << "Cleared the failed logins of " << username << " from " << *cleared
+                    << (*cleared == 1 ? " address" : " addresses") << ": the next login is checked at once\n";
+    }
+    return 0;
+}
+
 int DeleteClass(const Command& command, const AdminCommandLine& line, AdminContext& context) {
     auto klass = RequiredId(line, "class");
     if (!klass) return UsageError(command, context, klass.error());
@@ -548,7 +569,8 @@ const std::vector<Command>& Commands() {
           {"tls-cert", "FILE", "PEM certificate (chain) for HTTPS"},
           {"tls-key", "FILE", "PEM private key of that certificate"},
           {"threads", "N", "requests served at once (default 8)"},
-          {"max-hashes", "N", "password checks at once, each taking 64 MiB (default 4)"},
+          {"max-hashes", "N", "password checks at once (default: one per processor thread)"},
+          {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 19 each)"},
           {"news", "TEXT", "the news text the game shows in its log at the login screen"}},
          Serve},
         {"add-school", "add-school --name NAME", "Adds a school.", {{"name", "NAME", "the school's name", true}}, AddSchool},
@@ -593,6 +615,10 @@ const std::vector<Command>& Commands() {
          {{"course", "ID", "the course", true}, {"output", "FILE", "the file to write (default: standard output)"}},
          ExportCourse},
         {"list-courses", "list-courses", "Lists the courses.", {}, ListCourses},
+        {"clear-login-delay", "clear-login-delay --user NAME",
+         "Lets a user who mistyped the password too often log in again at once, from every computer.",
+         {{"user", "NAME", "the user name (as typed: capitals and other characters are left out)", true}},
+         ClearLoginDelay},
         {"delete-class", "delete-class --class ID --yes",
          "Deletes a class with its pupils and all they stored, at the end of a school year.",
          {{"class", "ID", "the class", true}, {"yes", "", "really delete"}},
@@ -617,7 +643,7 @@ void PrintHelp(const Command& command, std::ostream& out) {
 void PrintOverview(std::ostream& out) {
     out << "Usage: " << program << " COMMAND [OPTIONS]\n\n"
         << "The school server of Zimbly: pupils' accounts, classes, courses and results.\n\nCommands:\n";
-    for (const Command& c : Commands()) out << "  " << std::left << std::setw(15) << c.name << c.summary << "\n";
+    for (const Command& c : Commands()) out << "  " << std::left << std::setw(19) << c.name << c.summary << "\n";
     out << "\n'" << program << " COMMAND --help' shows a command's options.\n";
 }
 

@@ -16,7 +16,7 @@ struct AdminContext {
     std::ostream& err;
     std::istream& in;
     std::function<Seconds()> now;
-    PasswordHasher::Cost passwordCost = PasswordHasher::Interactive();
+    PasswordHasher::Cost passwordCost = PasswordHasher::Recommended();
 };
 
 // The current time in seconds since 1970 (UTC).

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <optional>
+#include <thread>
 
 namespace zimbly::school {
 
@@ -18,19 +21,48 @@ void InitialiseSodium() {
     ZIMBLY_ASSERT(initialised >= 0 && "libsodium could not start: the system's random source is missing");
 }
 
-// Holds one of the hashing slots for as long as it lives.
-class Slot {
+// The memory a stored hash takes to verify: its "m=" field, in KiB.
+std::optional<std::size_t> MemoryOf(std::string_view stored) {
+    const std::size_t at = stored.find("$m=");
+    if (at == std::string_view::npos) return std::nullopt;
+    const char* first = stored.data() + at + 3;
+    std::size_t kibibytes = 0;
+    const auto [end, error] = std::from_chars(first, stored.data() + stored.size(), kibibytes);
+    if (error != std::errc() || end == first || kibibytes > (std::size_t{1} << 32)) return std::nullopt;
+    return kibibytes * 1024;
+}
+
+}  // namespace
+
+// Holds room for one hash of `bytes` for as long as it lives. A hash larger than the whole
+// budget still runs, alone.
+class PasswordHasher::Slot {
 public:
-    explicit Slot(std::counting_semaphore<>& s) : s(s) { s.acquire(); }
-    ~Slot() { s.release(); }
+    Slot(PasswordHasher& h, std::size_t bytes) : h(h), bytes(bytes) {
+        std::unique_lock lock(h.mutex);
+        h.freed.wait(lock, [&] {
+            return h.running == 0 || (h.running < h.maxConcurrent && h.memoryInUse + bytes <= h.memoryBudget);
+        });
+        ++h.running;
+        h.memoryInUse += bytes;
+    }
+    ~Slot() {
+        {
+            std::lock_guard lock(h.mutex);
+            --h.running;
+            h.memoryInUse -= bytes;
+        }
+        h.freed.notify_all();
+    }
     Slot(const Slot&) = delete;
     Slot& operator=(const Slot&) = delete;
 
 private:
-    std::counting_semaphore<>& s;
+    PasswordHasher& h;
+    std::size_t bytes;
 };
 
-}  // namespace
+PasswordHasher::Cost PasswordHasher::Recommended() { return {2, std::size_t{19} << 20}; }
 
 PasswordHasher::Cost PasswordHasher::Interactive() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
@@ -38,8 +70,10 @@ PasswordHasher::Cost PasswordHasher::Interactive() {
 
 PasswordHasher::Cost PasswordHasher::Minimal() { return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN}; }
 
-PasswordHasher::PasswordHasher(int maxConcurrent, Cost cost)
-    : slots(std::make_unique<std::counting_semaphore<>>(std::max(maxConcurrent, 1))), cost(cost) {
+int PasswordHasher::DefaultConcurrency() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+PasswordHasher::PasswordHasher(int maxConcurrent, Cost cost, std::size_t memoryBudgetBytes)
+    : maxConcurrent(std::max(maxConcurrent, 1)), cost(cost), memoryBudget(memoryBudgetBytes) {
     InitialiseSodium();
     // The stand-in hash that VerifyNothing checks against; its input is never used anywhere.
     dummy = Hash(KeystileAsset::Keystile_Security::hash("no account has this password")).value();
@@ -56,7 +90,7 @@ Result<std::string> PasswordHasher::Hash(std::string_view clientHash) {
     char out[crypto_pwhash_STRBYTES];
     int rc = 0;
     {
-        Slot slot(*slots);
+        Slot slot(*this, cost.memoryBytes);
         rc = crypto_pwhash_str_alg(out, clientHash.data(), clientHash.size(), cost.operations, cost.memoryBytes,
                                    crypto_pwhash_ALG_ARGON2ID13);
     }
@@ -66,9 +100,11 @@ Result<std::string> PasswordHasher::Hash(std::string_view clientHash) {
 
 bool PasswordHasher::Verify(std::string_view stored, std::string_view clientHash) {
     if (stored.size() >= crypto_pwhash_STRBYTES || !stored.starts_with("$argon2id$")) return false;
+    const auto memory = MemoryOf(stored);
+    if (!memory) return false;
     char text[crypto_pwhash_STRBYTES] = {};
     std::copy(stored.begin(), stored.end(), text);
-    Slot slot(*slots);
+    Slot slot(*this, *memory);
     return crypto_pwhash_str_verify(text, clientHash.data(), clientHash.size()) == 0;
 }
 

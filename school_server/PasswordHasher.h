@@ -2,8 +2,10 @@
 
 #include "engine/Result.h"
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,20 +13,32 @@ namespace zimbly::school {
 
 // Stores what the game sends for a password (the hexadecimal SHA-256 of the filtered,
 // lower-cased password) only as an Argon2id hash with its own random salt (libsodium's
-// crypto_pwhash_str). Each hash takes its memory limit in RAM for a moment, so at most
-// `maxConcurrent` run at once: a burst of logins waits its turn instead of exhausting memory.
+// crypto_pwhash_str, whose text carries its own limits, so hashes made with other limits keep
+// verifying). Each hash takes its memory limit in RAM for a moment, so hashes run in parallel
+// only up to `maxConcurrent` and only while their memory together stays within
+// `memoryBudgetBytes`: a burst of logins waits its turn instead of exhausting memory.
 class PasswordHasher {
 public:
     struct Cost {
         unsigned long long operations;
         std::size_t memoryBytes;
     };
-    // libsodium's interactive limits: the cost a login can afford (about 64 MiB, 2 passes).
+    // What stored passwords are hashed with: 19 MiB, 2 passes, 1 lane, the least that OWASP's
+    // password storage advice accepts for Argon2id, so that a class logging in at once is
+    // answered within a second.
+    static Cost Recommended();
+    // libsodium's interactive limits (64 MiB, 2 passes): what stored passwords were hashed with
+    // before; such hashes verify and are replaced at the next successful login.
     static Cost Interactive();
     // The least that libsodium accepts; for tests only, where hundreds of hashes are made.
     static Cost Minimal();
 
-    explicit PasswordHasher(int maxConcurrent = 4, Cost cost = Interactive());
+    static constexpr std::size_t defaultMemoryBudgetBytes = std::size_t{512} << 20;
+    // One hash at a time per processor thread.
+    static int DefaultConcurrency();
+
+    explicit PasswordHasher(int maxConcurrent = DefaultConcurrency(), Cost cost = Recommended(),
+                            std::size_t memoryBudgetBytes = defaultMemoryBudgetBytes);
 
     // The text the game sends for `password`: RemoveSpecialCharacters, lower case, then the
     // lower-case hexadecimal SHA-256. The administration commands use it for the passwords
@@ -34,8 +48,8 @@ public:
     // The stored form ("$argon2id$v=19$m=...") of what the client sent. Fails only when the
     // system is out of memory.
     Result<std::string> Hash(std::string_view clientHash);
-    // Whether `clientHash` matches the stored form. A stored form that is not an Argon2id hash
-    // never matches.
+    // Whether `clientHash` matches the stored form, with the limits the stored form names. A
+    // stored form that is not an Argon2id hash never matches.
     bool Verify(std::string_view stored, std::string_view clientHash);
     // Spends the time of one verification without an account, so that a login with an unknown
     // user name takes as long as one with a wrong password.
@@ -44,9 +58,18 @@ public:
     // successful login).
     bool NeedsRehash(std::string_view stored) const;
 
+    int MaxConcurrent() const { return maxConcurrent; }
+
 private:
-    std::unique_ptr<std::counting_semaphore<>> slots;
+    class Slot;
+
+    int maxConcurrent;
     Cost cost;
+    std::size_t memoryBudget;
+    std::mutex mutex;
+    std::condition_variable freed;
+    int running = 0;
+    std::size_t memoryInUse = 0;
     std::string dummy;
 };
 

@@ -106,6 +106,19 @@ const std::vector<Migration> migrations = {
          " key_hash TEXT PRIMARY KEY,"
          " used BIGINT NOT NULL)",
      }},
+    {2,
+     {
+         // Failed logins by the name typed and the client's address, so that a guesser slows
+         // down only the guessing from that address. login_failures is no longer read: the
+         // counts it holds lapse with the update.
+         "CREATE TABLE login_delays ("
+         " username TEXT NOT NULL,"
+         " address TEXT NOT NULL,"
+         " attempts BIGINT NOT NULL,"
+         " last_attempt BIGINT NOT NULL,"
+         " PRIMARY KEY (username, address))",
+         "CREATE INDEX login_delays_last_attempt ON login_delays (last_attempt)",
+     }},
 };
 
 std::string ForDialect(std::string_view statement, std::string_view dialect) {

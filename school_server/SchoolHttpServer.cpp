@@ -45,7 +45,8 @@ Result<int> SchoolHttpServer::Bind() {
 
     server->Post(settings.path, [this](const httplib::Request& request, httplib::Response& response) {
         auto form = HttpForm::Decode(request.body);
-        const std::string body = form ? service.Handle(*form) : "ERROR: The request is not one of the game's.";
+        const std::string body =
+            form ? service.Handle(*form, request.remote_addr) : "ERROR: The request is not one of the game's.";
         response.set_content(body, std::string(answerType));
     });
     server->Get("/", [](const httplib::Request&, httplib::Response& response) {

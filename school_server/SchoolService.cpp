@@ -98,6 +98,7 @@ struct SchoolService::Caller {
     std::string aesKey;
     std::string aesIv;
     std::string token;
+    std::string address;
     std::optional<User> user;  // set when the request named a live session
 };
 
@@ -105,7 +106,7 @@ SchoolService::SchoolService(SchoolStore& store, ServerKey key, ServiceSettings 
     : store(store),
       key(std::move(key)),
       settings(std::move(settings)),
-      hasher(this->settings.concurrentHashes, this->settings.passwordCost),
+      hasher(this->settings.concurrentHashes, this->settings.passwordCost, this->settings.hashMemoryBytes),
       sessions(store, this->settings.sessions),
       throttle(store, this->settings.throttle) {
     if (!this->settings.now) {
@@ -113,7 +114,7 @@ SchoolService::SchoolService(SchoolStore& store, ServerKey key, ServiceSettings 
     }
 }
 
-std::string SchoolService::Handle(const HttpForm& form) {
+std::string SchoolService::Handle(const HttpForm& form, const std::string& clientAddress) {
     const std::string action = form.Get("Action").value_or("");
     const std::optional<std::string> sid = form.Get("SID");
     const std::optional<std::string> aesKeys = form.Get("AESKeys");
@@ -127,6 +128,7 @@ std::string SchoolService::Handle(const HttpForm& form) {
     const Seconds now = settings.now();
 
     Caller caller;
+    caller.address = clientAddress;
     if (sid) {
         auto session = sessions.Resume(*sid, now);
         if (!session) {
@@ -201,39 +203,50 @@ SchoolService::Outcome SchoolService::Act(const std::string& action, const std::
 }
 
 SchoolService::Outcome SchoolService::Login(const std::vector<std::string>& values, Caller& caller) {
+    const std::string databaseDown = Refuse("The server cannot reach its database; please try again later.");
+    // A login brings the key set its session will use; within a session it has none of its own.
+    if (caller.user) return {{}, std::string(loginWithSession)};
     const Seconds now = settings.now();
     const std::string username = LowerCase(Value(values, 0));
     const std::string sent = Value(values, 1);
     if (username.empty() || username.size() > maximumUsernameBytes || !IsClientPasswordHash(sent)) {
         return {{}, std::string(wrongLogin)};
     }
-    auto mayTry = throttle.MayTry(username, now);
-    if (!mayTry) return {{}, Refuse("The server cannot reach its database; please try again later.")};
+    // A game makes a new key set for every login: one seen before is a recording played again,
+    // refused before it can touch the count of failures.
+    auto fresh = store.UseKeySet(Keystile_Security::hash(caller.aesKey + caller.aesIv), now);
+    if (!fresh) return {{}, databaseDown};
+    if (!*fresh) return {{}, Refuse("This login request has been sent before; please log in again.")};
+    // Now and then (once a minute per process), key sets older than any session are forgotten.
+    Seconds due = nextKeySetForget.load();
+    if (now >= due && nextKeySetForget.compare_exchange_strong(due, now + 60)) {
+        (void)store.ForgetKeySets(now - 2 * settings.sessions.absolute);
+    }
+
+    auto mayTry = throttle.Reserve(username, caller.address, now);
+    if (!mayTry) {
+        // Without the record the next guess would not be slowed: no password is checked.
+        Log::Error("school server: a login attempt could not be recorded: " + mayTry.error());
+        return {{}, databaseDown};
+    }
     if (!*mayTry) return {{}, std::string(tooManyLogins)};
 
     auto found = store.FindUserByName(username);
-    if (!found) return {{}, Refuse("The server cannot reach its database; please try again later.")};
+    if (!found) return {{}, databaseDown};
     // An unknown name costs the same time as a wrong password, and answers the same.
     const bool verified = found->has_value() ? hasher.Verify((*found)->passwordHash, sent) : (hasher.VerifyNothing(sent), false);
-    if (!verified) {
-        (void)throttle.Failed(username, now);
-        return {{}, std::string(wrongLogin)};
-    }
+    if (!verified) return {{}, std::string(wrongLogin)};  // the reservation stays as the failure
     const User& user = **found;
-    (void)throttle.Succeeded(username);
-
-    // A game makes a new key set for every login: one seen before is a recording played again.
-    auto fresh = store.UseKeySet(Keystile_Security::hash(caller.aesKey + caller.aesIv), now);
-    if (!fresh) return {{}, Refuse("The server cannot reach its database; please try again later.")};
-    if (!*fresh) return {{}, Refuse("This login request has been sent before; please log in again.")};
-    if (now % 89 == 0) (void)store.ForgetKeySets(now - 2 * settings.sessions.absolute);
+    if (Status cleared = throttle.Succeeded(username, caller.address); !cleared) {
+        Log::Warning("school server: the failed logins of a user could not be cleared: " + cleared.error());
+    }
 
     if (hasher.NeedsRehash(user.passwordHash)) {
         if (auto rehashed = hasher.Hash(sent)) (void)store.SetPasswordHash(user.id, *rehashed);
     }
     auto sid = sessions.Start(user.id, caller.aesKey, caller.aesIv, caller.token, now);
     auto previous = store.RecordLogin(user.id, now);
-    if (!sid || !previous) return {{}, Refuse("The server cannot reach its database; please try again later.")};
+    if (!sid || !previous) return {{}, databaseDown};
     caller.user = user;
     return {{"Login succeeded", *sid, std::string(RoleName(user.role)), user.email, DateText(user.registered),
              DateText(*previous), Decimal(user.minutesPlayed, "%.1f"), std::to_string(user.schoolId.value_or(0))},

@@ -7,6 +7,7 @@
 #include "school_server/ServerKeyFile.h"
 #include "school_server/SessionManager.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,8 +15,9 @@
 namespace zimbly::school {
 
 struct ServiceSettings {
-    PasswordHasher::Cost passwordCost = PasswordHasher::Interactive();
-    int concurrentHashes = 4;
+    PasswordHasher::Cost passwordCost = PasswordHasher::Recommended();
+    int concurrentHashes = PasswordHasher::DefaultConcurrency();
+    std::size_t hashMemoryBytes = PasswordHasher::defaultMemoryBudgetBytes;
     SessionPolicy sessions;
     ThrottlePolicy throttle;
     std::string news = "Welcome to the school server.";
@@ -47,12 +49,15 @@ public:
     static constexpr std::string_view deconnected = "ERROR: You have been deconnected: please log in again.";
     static constexpr std::string_view wrongLogin = "ERROR: Wrong user name or password.";
     static constexpr std::string_view tooManyLogins =
-        "ERROR: Too many failed logins with this user name: please wait a little and try again.";
+        "ERROR: Too many failed logins with this user name: please wait a minute and try again.";
+    static constexpr std::string_view loginWithSession =
+        "ERROR: A login cannot be sent within a session: please log out first.";
 
     SchoolService(SchoolStore& store, ServerKey key, ServiceSettings settings);
 
-    // The answer body to one request.
-    std::string Handle(const HttpForm& form);
+    // The answer body to one request from `clientAddress` (the address failed logins are
+    // counted against, with the user name).
+    std::string Handle(const HttpForm& form, const std::string& clientAddress = "");
 
 private:
     struct Caller;
@@ -80,6 +85,7 @@ private:
     PasswordHasher hasher;
     SessionManager sessions;
     LoginThrottle throttle;
+    std::atomic<Seconds> nextKeySetForget{0};
 };
 
 }  // namespace zimbly::school

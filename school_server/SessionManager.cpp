@@ -19,8 +19,12 @@ Result<std::string> SessionManager::Start(std::int64_t userId, const std::string
     const std::string sid(hex);
     sodium_memzero(bytes, sizeof bytes);
 
-    if (auto cleared = store.DeleteExpiredSessions(now - policy.idle, now - policy.absolute); !cleared) {
-        return Result<std::string>::Failure(cleared.error());
+    Seconds due = nextSweep.load();
+    if (now >= due && nextSweep.compare_exchange_strong(due, now + policy.sweepEvery)) {
+        if (auto cleared = store.DeleteExpiredSessions(now - policy.idle, now - policy.absolute); !cleared) {
+            nextSweep = now;  // the next login tries again
+            return Result<std::string>::Failure(cleared.error());
+        }
     }
     if (Status made = store.CreateSession({HashId(sid), userId, aesKey, aesIv, token, now, now}); !made) {
         return Result<std::string>::Failure(made.error());

@@ -2,6 +2,7 @@
 
 #include "school_server/SchoolStore.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ struct SessionPolicy {
     // A session's last-seen time is written at most this often, so that every request of a busy
     // class is not also a write.
     Seconds touchEvery = 60;
+    // Ended sessions are cleared away by a login at most this often per server process; until
+    // then Resume refuses them all the same.
+    Seconds sweepEvery = 60;
 };
 
 // The login sessions, kept in the database so that every server process behind one address
@@ -27,7 +31,7 @@ public:
     SessionManager(SchoolStore& store, SessionPolicy policy = {}) : store(store), policy(policy) {}
 
     // A new session for the user with the key set and token of its login request. Every login
-    // makes a new one. Sessions that have ended are cleared away on the way.
+    // makes a new one. Sessions that have ended are cleared away on the way now and then.
     Result<std::string> Start(std::int64_t userId, const std::string& aesKey, const std::string& aesIv,
                               const std::string& token, Seconds now);
     // The session that `sid` names while it lasts; nothing for an unknown or ended one (an ended
@@ -41,6 +45,7 @@ public:
 private:
     SchoolStore& store;
     SessionPolicy policy;
+    std::atomic<Seconds> nextSweep{0};
 };
 
 }  // namespace zimbly::school

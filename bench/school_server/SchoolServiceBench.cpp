@@ -116,13 +116,15 @@ void BM_LoginKeySetDecryption(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginKeySetDecryption)->Unit(benchmark::kMicrosecond);
 
-void BM_LoginPasswordCheckInteractive(benchmark::State& state) {
-    PasswordHasher hasher(1, PasswordHasher::Interactive());
+// One password check at the limits stored passwords get now, and at the ones they had before.
+void BM_LoginPasswordCheck(benchmark::State& state, PasswordHasher::Cost cost) {
+    PasswordHasher hasher(1, cost);
     const std::string sent = PasswordHasher::ClientForm("secret");
     const std::string stored = hasher.Hash(sent).value();
     for (auto _ : state) benchmark::DoNotOptimize(hasher.Verify(stored, sent));
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LoginPasswordCheckInteractive)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoginPasswordCheck, Recommended, PasswordHasher::Recommended())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoginPasswordCheck, Interactive, PasswordHasher::Interactive())->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/FileSystem.h"
 #include "school_server/CourseFile.h"
+#include "school_server/LoginThrottle.h"
 
 #include "StorageBackends.h"
 
@@ -111,6 +112,7 @@ TEST_P(AdminCommandsTest, ErrorsAreOneLineWithACode) {
         {{"delete-class", "--class", "5", "--yes"}, 1, "no class 5"},
         {{"frob"}, 2, "no command \"frob\""},
         {{"import-course"}, 2, "give one course file"},
+        {{"clear-login-delay"}, 2, "--user is missing"},
     };
     for (const auto& c : cases) {
         Outcome o = Command(c.args);
@@ -122,7 +124,7 @@ TEST_P(AdminCommandsTest, ErrorsAreOneLineWithACode) {
 
 TEST_P(AdminCommandsTest, EveryCommandHasHelp) {
     for (std::string name : {"init", "serve", "add-school", "add-class", "add-teacher", "add-pupil", "list-classes", "progress",
-                             "import-course", "export-course", "list-courses", "delete-class"}) {
+                             "import-course", "export-course", "list-courses", "delete-class", "clear-login-delay"}) {
         Outcome o = Command({name, "--help"});
         EXPECT_EQ(o.code, 0) << name;
         EXPECT_TRUE(o.out.starts_with("Usage: zimbly-school-server " + name)) << o.out;
@@ -165,6 +167,22 @@ TEST_P(AdminCommandsTest, DeletingAClassAsksForYes) {
     Outcome done = Command({"delete-class", "--class", "1", "--yes"});
     EXPECT_EQ(done.code, 0) << done.err;
     EXPECT_FALSE(store->FindUserByName("zed")->has_value());
+}
+
+TEST_P(AdminCommandsTest, ATeacherClearsTheLoginDelaysOfAName) {
+    LoginThrottle throttle(*store);
+    for (const std::string address : {"10.0.0.5", "10.0.0.5", "10.0.0.5", "10.0.0.6"}) {
+        ASSERT_TRUE(*throttle.Reserve("mrs.khan", address, t0));
+    }
+    ASSERT_FALSE(*throttle.Reserve("mrs.khan", "10.0.0.5", t0));
+    ASSERT_TRUE(*throttle.Reserve("ann", "10.0.0.5", t0));
+
+    Outcome cleared = Command({"clear-login-delay", "--user", "Mrs.Khan"});  // as typed: capitals count for nothing
+    ASSERT_EQ(cleared.code, 0) << cleared.err;
+    EXPECT_NE(cleared.out.find("mrs.khan from 2 addresses"), std::string::npos) << cleared.out;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(*throttle.Reserve("mrs.khan", "10.0.0.5", t0)) << i;
+    EXPECT_EQ(*throttle.Clear("ann"), 1);  // other names keep theirs
+    EXPECT_NE(Command({"clear-login-delay", "--user", "zed"}).out.find("no failed logins"), std::string::npos);
 }
 
 ZIMBLY_ON_BOTH_BACKENDS(AdminCommandsTest);

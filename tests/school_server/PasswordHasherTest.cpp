@@ -43,19 +43,33 @@ TEST(PasswordHasherTest, HashesOfOtherLimitsAskForARehash) {
     EXPECT_TRUE(interactive.Verify(*stored, "x"));  // the limits travel inside the stored text
 }
 
+TEST(PasswordHasherTest, StoresTheRecommendedLimitsByDefault) {
+    PasswordHasher hasher;
+    auto stored = hasher.Hash("x");
+    ASSERT_TRUE(stored.ok());
+    EXPECT_TRUE(stored->starts_with("$argon2id$v=19$m=19456,t=2,p=1$")) << *stored;
+    EXPECT_FALSE(hasher.NeedsRehash(*stored));
+}
+
 TEST(PasswordHasherTest, ManyThreadsShareTheBoundedSlots) {
-    PasswordHasher hasher(2, PasswordHasher::Minimal());
-    std::vector<std::thread> threads;
-    std::atomic<int> verified{0};
-    for (int i = 0; i < 8; ++i) {
-        threads.emplace_back([&, i] {
-            const std::string sent = PasswordHasher::ClientForm("pupil" + std::to_string(i));
-            auto stored = hasher.Hash(sent);
-            if (stored && hasher.Verify(*stored, sent)) ++verified;
-        });
+    const std::size_t oneHash = PasswordHasher::Minimal().memoryBytes;
+    PasswordHasher older(1, {1, 4 * oneHash});
+    const std::string big = *older.Hash("pupil");
+    // Slots by count, by memory, and a budget smaller than one stored hash, which still runs alone.
+    for (auto [slots, budget] : {std::pair{2, 64 * oneHash}, std::pair{8, 2 * oneHash}, std::pair{8, oneHash / 2}}) {
+        PasswordHasher hasher(slots, PasswordHasher::Minimal(), budget);
+        std::vector<std::thread> threads;
+        std::atomic<int> verified{0};
+        for (int i = 0; i < 8; ++i) {
+            threads.emplace_back([&, i] {
+                const std::string sent = PasswordHasher::ClientForm("pupil" + std::to_string(i));
+                auto stored = hasher.Hash(sent);
+                if (stored && hasher.Verify(*stored, sent) && hasher.Verify(big, "pupil")) ++verified;
+            });
+        }
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(verified, 8) << slots << " " << budget;
     }
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(verified, 8);
 }
 
 }  // namespace

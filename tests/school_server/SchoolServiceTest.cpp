@@ -133,7 +133,7 @@ TEST_P(SchoolServiceTest, APupilLogsInLoadsTheCourseAndKeepsEveryResult) {
     EXPECT_EQ(again.fields->at(5), "2023-11-14 22:13:20");
 }
 
-TEST_P(SchoolServiceTest, LoginFailuresLookAlikeAndAreSlowedDownThenLocked) {
+TEST_P(SchoolServiceTest, LoginFailuresLookAlikeAndAreSlowedDownForAMinuteAtMost) {
     Outcome wrong = client->Login("ann", "wrong");
     Outcome unknown = client->Login("nobody", "wrong");
     ASSERT_TRUE(wrong.error && unknown.error);
@@ -141,24 +141,45 @@ TEST_P(SchoolServiceTest, LoginFailuresLookAlikeAndAreSlowedDownThenLocked) {
     EXPECT_EQ(*wrong.error, SchoolService::wrongLogin);
 
     client->Login("ann", "wrong");
-    client->Login("ann", "wrong");  // four failures now
+    client->Login("ann", "wrong");  // three failures now
     Outcome tooSoon = client->Login("ann", "ann-Pass");
     ASSERT_TRUE(tooSoon.error);
     EXPECT_EQ(*tooSoon.error, SchoolService::tooManyLogins);
-    clock += 2;
+    clock += 1;
     EXPECT_TRUE(LogIn("ann").fields);  // a success clears the count
 
-    for (int i = 0; i < 10; ++i) {
+    // However many failures, the right password is taken a minute after the last one.
+    for (int i = 0; i < 12; ++i) {
         clock += 120;
         client->Login("ann", "wrong");
     }
-    clock += 120;
+    clock += 59;
     EXPECT_EQ(client->Login("ann", "ann-Pass").error.value_or(""), SchoolService::tooManyLogins);
-    clock += 15 * 60;
+    clock += 1;
     EXPECT_TRUE(LogIn("ann").fields);
     // Unknown names are throttled like real ones.
-    for (int i = 0; i < 4; ++i) client->Login("ghost", "xyz");
+    for (int i = 0; i < 3; ++i) client->Login("ghost", "xyz");
     EXPECT_EQ(client->Login("ghost", "xyz").error.value_or(""), SchoolService::tooManyLogins);
+}
+
+// Hashes stored with other limits, as every account made before the limits changed, verify
+// with the limits they carry and are stored anew with the server's at the next login.
+TEST_P(SchoolServiceTest, OlderHashesVerifyAndAreRehashedAtTheNextLogin) {
+    PasswordHasher older(1, {2, 64 * 1024});
+    auto ann = *store->FindUserByName("ann");
+    const std::string oldHash = *older.Hash(PasswordHasher::ClientForm("ann-Pass"));
+    ASSERT_TRUE(store->SetPasswordHash(ann->id, oldHash).ok());
+    PasswordHasher current(1, PasswordHasher::Minimal());
+    ASSERT_TRUE(current.NeedsRehash(oldHash));
+
+    EXPECT_EQ(client->Login("ann", "wrong").error.value_or(""), SchoolService::wrongLogin);
+    EXPECT_EQ((*store->FindUserByName("ann"))->passwordHash, oldHash);  // only a success rehashes
+    LogIn("ann");
+    const std::string newHash = (*store->FindUserByName("ann"))->passwordHash;
+    EXPECT_NE(newHash, oldHash);
+    EXPECT_FALSE(current.NeedsRehash(newHash));
+    EXPECT_TRUE(current.Verify(newHash, PasswordHasher::ClientForm("ann-Pass")));
+    LogIn("ann");
 }
 
 TEST_P(SchoolServiceTest, SessionsEndWhenIdleAndAfterASchoolDay) {

@@ -25,7 +25,7 @@ struct LoadSchoolSettings {
     int keyBits = ServerKeyFile::defaultBits;
     int serverThreads = HttpSettings{}.threads;
     int concurrentHashes = ServiceSettings{}.concurrentHashes;
-    PasswordHasher::Cost passwordCost = PasswordHasher::Interactive();
+    PasswordHasher::Cost passwordCost = PasswordHasher::Recommended();
 };
 
 struct Pupil {

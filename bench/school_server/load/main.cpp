@@ -47,7 +47,7 @@ constexpr const char* phaseNames[] = {"logins", "uploads", "kept-uploads"};
 
 constexpr const char* usage =
     "Usage: zimbly_school_load [--backend sqlite|postgresql] [--pupils N] [--clients K] [--seconds S]\n"
-    "                          [--phases LIST] [--password-cost interactive|minimal]\n"
+    "                          [--phases LIST] [--password-cost recommended|interactive|minimal]\n"
     "                          [--server-threads N] [--max-hashes N] [--key-bits N]\n"
     "                          [--time-limit S] [--openssl-sign-rate R]\n"
     "Starts the school server on a loopback port with a fresh database (an SQLite file in a temporary\n"
@@ -58,7 +58,8 @@ constexpr const char* usage =
     "  uploads       logged-in \"SendProgressData\", a new connection per request (the headless backend)\n"
     "  kept-uploads  the same over one kept-alive connection per client, Nagle off (libcurl, browsers)\n"
     "The server's settings default to those of 'serve'. --password-cost minimal stores the passwords\n"
-    "with libsodium's least Argon2id cost, to show what a login costs besides the password check.\n"
+    "with libsodium's least Argon2id cost, to show what a login costs besides the password check;\n"
+    "interactive with libsodium's interactive cost (64 MiB), which the server used before.\n"
     "--time-limit ends the whole run after S seconds whatever happens (default: generous for the phases).\n"
     "--openssl-sign-rate R prints `openssl speed rsa3072`'s sign/s beside the login figures.\n";
 
@@ -124,8 +125,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             options.opensslSignRate = rate;
-        } else if (name == "--password-cost" && (value == "interactive" || value == "minimal")) {
-            options.school.passwordCost = value == "minimal" ? PasswordHasher::Minimal() : PasswordHasher::Interactive();
+        } else if (name == "--password-cost" && (value == "recommended" || value == "interactive" || value == "minimal")) {
+            options.school.passwordCost = value == "minimal"       ? PasswordHasher::Minimal()
+                                          : value == "interactive" ? PasswordHasher::Interactive()
+                                                                   : PasswordHasher::Recommended();
         } else if (name == "--phases") {
             options.phases.clear();
             for (std::size_t from = 0; from <= value.size();) {
@@ -201,14 +204,18 @@ int Run(const Options& options) {
         std::lock_guard lock(leftoverMutex);
         leftoverFolder = school.Folder();
     }
-    const bool interactive = s.passwordCost.memoryBytes == PasswordHasher::Interactive().memoryBytes &&
-                             s.passwordCost.operations == PasswordHasher::Interactive().operations;
+    auto same = [&](PasswordHasher::Cost c) {
+        return s.passwordCost.memoryBytes == c.memoryBytes && s.passwordCost.operations == c.operations;
+    };
+    const char* costName = same(PasswordHasher::Recommended()) ? "recommended"
+                           : same(PasswordHasher::Interactive()) ? "interactive"
+                                                                 : "minimal";
     std::printf("Storage: %s\n", school.StorageDescription().c_str());
     const std::size_t memory = s.passwordCost.memoryBytes;
     const std::string memoryText = memory >= (1u << 20) ? std::to_string(memory >> 20) + " MiB" : std::to_string(memory >> 10) + " KiB";
     std::printf("Server: 127.0.0.1:%d, %d request threads, %d password checks at once, Argon2id %s (%s, %llu passes); "
                 "%u processor threads on this machine\n",
-                school.Port(), s.serverThreads, s.concurrentHashes, interactive ? "interactive" : "minimal",
+                school.Port(), s.serverThreads, s.concurrentHashes, costName,
                 memoryText.c_str(), s.passwordCost.operations, std::thread::hardware_concurrency());
 
     LoadTarget target;

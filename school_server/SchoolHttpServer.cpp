@@ -484,6 +484,10 @@ private:
             }
             c->arriving = false;
             c->deadline = Clock::now() + settings.keepAliveIdle;
+            if (c->Pending() == 0) {
+                c->buffer = std::string();  // an idle connection holds no request's memory
+                c->taken = 0;
+            }
             // The watcher is not woken by what TLS has decrypted already or by a request sent
             // behind the last one, so those are looked at here.
             if (c->tls) {
@@ -600,15 +604,29 @@ Result<int> SchoolHttpServer::Bind() {
     server->set_keep_alive_max_count(keepAliveRequests);
     server->set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(settings.keepAliveIdle).count()));
 
-    server->Post(settings.path, [this](const httplib::Request& request, httplib::Response& response,
-                                       const httplib::ContentReader& reader) {
-        // A body left unread ends its connection, whatever the answer.
-        auto refuse = [&](int status) {
-            if (answering) answering->mustClose = true;
-            response.status = status;
-            response.set_header("Connection", "close");
-        };
-        if (request.is_multipart_form_data()) return refuse(415);
+    // A body left unread ends its connection, whatever the answer.
+    auto refuse = [](httplib::Response& response, int status) {
+        if (answering) answering->mustClose = true;
+        response.status = status;
+        response.set_header("Connection", "close");
+    };
+    // Before any body is read: one without a length would be read until the client closes, and
+    // one for another path has nothing to answer it.
+    server->set_pre_routing_handler([this, refuse](const httplib::Request& request, httplib::Response& response) {
+        const bool chunked = request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
+        const bool length = request.has_header("Content-Length");
+        if (request.method == "POST" && !chunked && !length) {
+            refuse(response, 411);
+        } else if (request.path != settings.path && (chunked || (length && request.get_header_value("Content-Length") != "0"))) {
+            refuse(response, 404);
+        } else {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server->Post(settings.path, [this, refuse](const httplib::Request& request, httplib::Response& response,
+                                               const httplib::ContentReader& reader) {
+        if (request.is_multipart_form_data()) return refuse(response, 415);
         std::string body;
         bool tooLong = false;
         const bool read = reader([&](const char* data, std::size_t length) {
@@ -619,7 +637,7 @@ Result<int> SchoolHttpServer::Bind() {
             body.append(data, length);
             return true;
         });
-        if (!read) return refuse(tooLong || response.status == 413 ? 413 : 400);
+        if (!read) return refuse(response, tooLong || response.status == 413 ? 413 : 400);
         auto form = HttpForm::Decode(body);
         const std::string answer = form ? service.Handle(*form) : "ERROR: The request is not one of the game's.";
         response.set_content(answer, std::string(answerType));

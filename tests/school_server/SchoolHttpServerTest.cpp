@@ -287,6 +287,7 @@ TEST(SchoolHttpServerTest, EveryBodyIsCutOffAtTheLimit) {
          post + "Content-Type: text/plain\r\nContent-Length: " + std::to_string(limit + 1) + "\r\n\r\n" + std::string(limit + 1, 'a'), 413},
         {"a form of 20 KiB", post + form + "Content-Length: " + std::to_string(between.size()) + "\r\n\r\n" + between, 200},
         {"a chunked form within the limit", post + form + "Transfer-Encoding: chunked\r\n\r\nb\r\nAction=News\r\n0\r\n\r\n", 200},
+        {"a form without a length, which would be read until the client closes", post + form + "\r\nAction=News", 411},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

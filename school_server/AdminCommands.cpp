@@ -221,13 +221,15 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     auto threads = line.Number("threads", 1, 256);
     auto hashes = line.Number("max-hashes", 1, 256);
     auto hashMemory = line.Number("hash-memory", 1, std::int64_t{1} << 20);
-    for (const auto* number : {&port, &threads, &hashes, &hashMemory}) {
+    auto perAddress = line.Number("client-connections", 0, 100000);
+    for (const auto* number : {&port, &threads, &hashes, &hashMemory, &perAddress}) {
         if (!*number) return UsageError(command, context, number->error());
     }
     HttpSettings http;
     http.bind = line.ValueOr("bind", http.bind);
     http.port = static_cast<int>(port->value_or(http.port));
     http.threads = static_cast<int>(threads->value_or(http.threads));
+    http.connectionsPerAddress = static_cast<int>(perAddress->value_or(http.connectionsPerAddress));
     if (auto cert = line.Value("tls-cert")) http.tlsCertificate = *cert;
     if (auto tlsKey = line.Value("tls-key")) http.tlsKey = *tlsKey;
     if (http.tlsCertificate.has_value() != http.tlsKey.has_value()) {
@@ -569,6 +571,7 @@ const std::vector<Command>& Commands() {
           {"tls-cert", "FILE", "PEM certificate (chain) for HTTPS"},
           {"tls-key", "FILE", "PEM private key of that certificate"},
           {"threads", "N", "requests served at once (default 8)"},
+          {"client-connections", "N", "connections one client address may hold (default 64; 0: any, behind a proxy)"},
           {"max-hashes", "N", "password checks at once (default: one per processor thread)"},
           {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 19 each)"},
           {"news", "TEXT", "the news text the game shows in its log at the login screen"}},

@@ -3,15 +3,14 @@
 #include "engine/Result.h"
 #include "school_server/SchoolService.h"
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
+struct ssl_ctx_st;
 
 namespace zimbly::school {
 
@@ -20,16 +19,36 @@ struct HttpSettings {
     int port = 8080;                 // 0: any free port (tests)
     std::string path = "/Keystile_Server/Game/Server.php";
     int threads = 8;
+    // The longest a client may take to send one whole request, request line, headers and body,
+    // counted from its first byte (from connecting, for a connection's first request). A game
+    // sends one in milliseconds; a client that drips it slower is cut off.
+    std::chrono::milliseconds requestTimeLimit{10'000};
+    // How long a kept connection may wait for its next request. Waiting holds no request thread.
+    std::chrono::milliseconds keepAliveIdle{5'000};
+    // Connections one client address may hold at once; 0: any number. A class behind one school
+    // router shares an address, and behind a proxy every connection comes from the proxy's.
+    int connectionsPerAddress = 64;
     std::optional<std::filesystem::path> tlsCertificate;
     std::optional<std::filesystem::path> tlsKey;
 };
 
 // The HTTP face of the school service: form posts to the game's request path, over HTTPS when
-// given a certificate. Bodies are limited to SchoolService::maximumBodyBytes, requests are
-// served by a bounded pool of threads, slow clients time out, and the access log holds the
-// method, path and status only.
+// given a certificate. A connection holds a request thread only while a whole request is being
+// answered: one thread watches every connection, reads requests ahead as they arrive and hands
+// each complete one to the pool, so clients that are slow, idle or kept alive cannot take the
+// threads from the others. Each request has a time limit and a body limit, each client address
+// a number of connections, and the access log holds the method, path and status only.
 class SchoolHttpServer {
 public:
+    // The largest request the game sends is a result upload: ten values, the program text up to
+    // SchoolService::maximumTextBytes (4 KiB) of them, encrypted, in Base64 and URL-encoded, beside
+    // the session id: under 8 KiB. 64 KiB leaves room for every field at its limit and for
+    // longer programs to come, yet a class of uploads in flight holds a few MiB at most.
+    static constexpr std::size_t maximumBodyBytes = 64 * 1024;
+    // New connections that may wait to be taken in: a class logging in at once must not wait
+    // for its clients to resend a dropped connection request, a second or more each.
+    static constexpr int listenBacklog = 1024;
+
     SchoolHttpServer(SchoolService& service, HttpSettings settings);
     ~SchoolHttpServer();
     SchoolHttpServer(const SchoolHttpServer&) = delete;
@@ -43,9 +62,14 @@ public:
     void Stop();
 
 private:
+    class Connections;
+    class Server;
+
     SchoolService& service;
     HttpSettings settings;
-    std::unique_ptr<httplib::Server> server;
+    ssl_ctx_st* tlsContext = nullptr;
+    std::unique_ptr<Connections> connections;
+    std::unique_ptr<Server> server;
 };
 
 }  // namespace zimbly::school

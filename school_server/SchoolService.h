@@ -39,8 +39,8 @@ struct ServiceSettings {
 class SchoolService {
 public:
     // Longest texts accepted in the form, so that a request cannot make the server hold or
-    // decrypt more than it needs; the HTTP layer limits the whole body to `maximumBodyBytes`.
-    static constexpr std::size_t maximumBodyBytes = 1024 * 1024;
+    // decrypt more than it needs; the HTTP layer limits the whole body
+    // (SchoolHttpServer::maximumBodyBytes).
     static constexpr std::size_t maximumNameBytes = 64;         // Action, GameName, GameVersion
     static constexpr std::size_t maximumKeyFieldBytes = 4096;   // AESKeys, SID
     static constexpr std::size_t maximumTextBytes = 4096;       // one value: a program, a name

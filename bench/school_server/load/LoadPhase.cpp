@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <barrier>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -39,57 +40,33 @@ double Percentile(const std::vector<double>& sorted, double q) {
     return sorted[index];
 }
 
-PhaseFigures RunPhase(const std::string& name, int clients, double seconds, const std::function<void(int client)>& prepare,
-                      const std::function<LoadClient::Answer(int client, long n)>& request) {
-    using Clock = std::chrono::steady_clock;
-    struct PerClient {
-        std::vector<double> milliseconds;
-        std::size_t failed = 0;
-        std::vector<std::string> errors;
-        double cpuSeconds = 0;
-        Clock::time_point finished;
-    };
-    std::vector<PerClient> results(static_cast<std::size_t>(clients));
-    std::latch ready(clients + 1);
-    std::latch go(1);
-    Clock::time_point deadline;
+namespace {
 
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            PerClient& mine = results[static_cast<std::size_t>(c)];
-            prepare(c);
-            ready.count_down();
-            go.wait();
-            const double cpuStart = ThreadCpuSeconds();
-            for (long n = 0; Clock::now() < deadline; ++n) {
-                LoadClient::Answer answer = request(c, n);
-                if (answer.ok()) {
-                    mine.milliseconds.push_back(answer.seconds * 1000.0);
-                } else {
-                    ++mine.failed;
-                    if (mine.errors.size() < errorsKept &&
-                        std::find(mine.errors.begin(), mine.errors.end(), answer.error) == mine.errors.end()) {
-                        mine.errors.push_back(answer.error);
-                    }
-                }
-            }
-            mine.cpuSeconds = ThreadCpuSeconds() - cpuStart;
-            mine.finished = Clock::now();
-        });
+using Clock = std::chrono::steady_clock;
+
+struct PerClient {
+    std::vector<double> milliseconds;
+    std::size_t failed = 0;
+    std::vector<std::string> errors;
+    double cpuSeconds = 0;
+    Clock::time_point finished;
+
+    void Count(const LoadClient::Answer& answer) {
+        if (answer.ok()) {
+            milliseconds.push_back(answer.seconds * 1000.0);
+            return;
+        }
+        ++failed;
+        if (errors.size() < errorsKept && std::find(errors.begin(), errors.end(), answer.error) == errors.end()) {
+            errors.push_back(answer.error);
+        }
     }
+};
 
-    ready.arrive_and_wait();
-    const double cpuStart = ProcessCpuSeconds();
-    const Clock::time_point start = Clock::now();
-    deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    go.count_down();  // the deadline is written before any client reads it
-    for (std::thread& thread : threads) thread.join();
-    const double cpuUsed = ProcessCpuSeconds() - cpuStart;
-
+PhaseFigures Gather(const std::string& name, std::vector<PerClient>& results, Clock::time_point start, double cpuUsed) {
     PhaseFigures figures;
     figures.name = name;
-    figures.clients = clients;
+    figures.clients = static_cast<int>(results.size());
     std::vector<double> all;
     Clock::time_point last = start;
     double clientCpu = 0;
@@ -115,6 +92,67 @@ PhaseFigures RunPhase(const std::string& name, int clients, double seconds, cons
         figures.processCores = cpuUsed / figures.seconds;
         figures.clientCores = clientCpu / figures.seconds;
     }
+    return figures;
+}
+
+}  // namespace
+
+PhaseFigures RunPhase(const std::string& name, int clients, double seconds, const std::function<void(int client)>& prepare,
+                      const std::function<LoadClient::Answer(int client, long n)>& request) {
+    std::vector<PerClient> results(static_cast<std::size_t>(clients));
+    std::latch ready(clients + 1);
+    std::latch go(1);
+    Clock::time_point deadline;
+
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            PerClient& mine = results[static_cast<std::size_t>(c)];
+            prepare(c);
+            ready.count_down();
+            go.wait();
+            const double cpuStart = ThreadCpuSeconds();
+            for (long n = 0; Clock::now() < deadline; ++n) mine.Count(request(c, n));
+            mine.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+            mine.finished = Clock::now();
+        });
+    }
+
+    ready.arrive_and_wait();
+    const double cpuStart = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    go.count_down();  // the deadline is written before any client reads it
+    for (std::thread& thread : threads) thread.join();
+    return Gather(name, results, start, ProcessCpuSeconds() - cpuStart);
+}
+
+PhaseFigures RunBursts(const std::string& name, int clients, int rounds, double pause,
+                       const std::function<LoadClient::Answer(int client, long round)>& request) {
+    std::vector<PerClient> results(static_cast<std::size_t>(clients));
+    // The last client to finish a round pauses before all of them start the next.
+    std::barrier roundDone(clients, [pause]() noexcept {
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+    });
+    const double cpuStart = ProcessCpuSeconds();
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            PerClient& mine = results[static_cast<std::size_t>(c)];
+            const double cpu = ThreadCpuSeconds();
+            for (long round = 0; round < rounds; ++round) {
+                roundDone.arrive_and_wait();
+                mine.Count(request(c, round));
+            }
+            mine.cpuSeconds = ThreadCpuSeconds() - cpu;
+            mine.finished = Clock::now();
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    PhaseFigures figures = Gather(name, results, start, ProcessCpuSeconds() - cpuStart);
+    // The rate of a burst says nothing: the pauses are most of the time.
+    figures.seconds = 0;
     return figures;
 }
 

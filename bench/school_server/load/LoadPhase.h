@@ -38,4 +38,10 @@ PhaseFigures RunPhase(const std::string& name, int clients, double seconds,
                       const std::function<void(int client)>& prepare,
                       const std::function<LoadClient::Answer(int client, long n)>& request);
 
+// Runs `clients` threads that send `request(client, round)` together, `rounds` times: each round
+// starts when every client has had its answer to the one before, after a pause of `pause`
+// seconds, so that each round is a burst of requests at once (a class logging in together).
+PhaseFigures RunBursts(const std::string& name, int clients, int rounds, double pause,
+                       const std::function<LoadClient::Answer(int client, long round)>& request);
+
 }  // namespace zimbly::school::load

@@ -3,7 +3,8 @@
 // clients speak the game's protocol (GameClientCheck.h), measures each limiting step alone, then
 // runs K clients on threads for a bounded time per phase: logins, then logged-in
 // "SendProgressData" over new and over kept-alive connections. It prints requests per second
-// with p50/p99 latency per phase.
+// with p50/p99/max latency per phase, and checks that every upload answered with success is
+// stored. With --server it loads a server that is already running (scripts/test-three-servers).
 // scripts/bench-school runs it on SQLite and PostgreSQL beside `openssl speed rsa3072`.
 
 #include "bench/school_server/load/GameClientCheck.h"
@@ -20,9 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,15 +45,23 @@ struct Options {
     std::vector<std::string> phases = {"logins", "uploads", "kept-uploads"};
     std::optional<double> timeLimit;       // seconds for the whole run
     std::optional<double> opensslSignRate; // `openssl speed rsa3072` sign/s on one core, to print beside
+    int burstClients = 30;
+    int burstRounds = 5;
+    int retries = 0;
+    // A server that is already running: its port, folder and database.
+    std::optional<int> serverPort;
+    std::filesystem::path serverData;
+    std::string serverDatabase;
 };
 
-constexpr const char* phaseNames[] = {"logins", "uploads", "kept-uploads"};
+constexpr const char* phaseNames[] = {"logins", "uploads", "kept-uploads", "burst"};
 
 constexpr const char* usage =
     "Usage: zimbly_school_load [--backend sqlite|postgresql] [--pupils N] [--clients K] [--seconds S]\n"
     "                          [--phases LIST] [--password-cost recommended|interactive|minimal]\n"
     "                          [--server-threads N] [--max-hashes N] [--key-bits N]\n"
-    "                          [--time-limit S] [--openssl-sign-rate R]\n"
+    "                          [--time-limit S] [--openssl-sign-rate R] [--burst N] [--retries N]\n"
+    "                          [--server PORT --data DIR --database LOCATION]\n"
     "Starts the school server on a loopback port with a fresh database (an SQLite file in a temporary\n"
     "folder, or a new schema on the PostgreSQL server that ZIMBLY_TEST_POSTGRES_URL names), adds N\n"
     "pupils (default 200) and runs K client threads (default 16) for S seconds per phase (default 6).\n"
@@ -57,11 +69,19 @@ constexpr const char* usage =
     "  logins        logins with a new key set each, a new connection each\n"
     "  uploads       logged-in \"SendProgressData\", a new connection per request (the headless backend)\n"
     "  kept-uploads  the same over one kept-alive connection per client, Nagle off (libcurl, browsers)\n"
+    "  burst         N logins at once (default 30, a class), five times; not in the default phases\n"
     "The server's settings default to those of 'serve'. --password-cost minimal stores the passwords\n"
     "with libsodium's least Argon2id cost, to show what a login costs besides the password check;\n"
     "interactive with libsodium's interactive cost (64 MiB), which the server used before.\n"
     "--time-limit ends the whole run after S seconds whatever happens (default: generous for the phases).\n"
-    "--openssl-sign-rate R prints `openssl speed rsa3072`'s sign/s beside the login figures.\n";
+    "--openssl-sign-rate R prints `openssl speed rsa3072`'s sign/s beside the login figures.\n"
+    "--retries N sends a failed upload again up to N times, as the game does; only the last try counts.\n"
+    "--server PORT loads the server already running on 127.0.0.1:PORT (or a proxy there) instead of one\n"
+    "of its own: DIR holds its PublicCertificate.txt, LOCATION is its database (for the course's levels\n"
+    "and the check that every confirmed upload is stored), and its class must hold pupil1 to pupilN with\n"
+    "the passwords pass1word to passNword.\n"
+    "Every upload carries a mark of its own in its version field; at the end every upload that was\n"
+    "answered with success must be in the database, or the run fails.\n";
 
 std::optional<long> Number(const std::string& text, long minimum, long maximum) {
     long value = 0;
@@ -113,6 +133,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             auto n = number(ServerKeyFile::minimumBits, ServerKeyFile::maximumBits);
             if (!n) return std::nullopt;
             options.school.keyBits = static_cast<int>(*n);
+        } else if (name == "--burst") {
+            auto n = number(1, 128);
+            if (!n) return std::nullopt;
+            options.burstClients = static_cast<int>(*n);
+        } else if (name == "--retries") {
+            auto n = number(0, 10);
+            if (!n) return std::nullopt;
+            options.retries = static_cast<int>(*n);
+        } else if (name == "--server") {
+            auto n = number(1, 65535);
+            if (!n) return std::nullopt;
+            options.serverPort = static_cast<int>(*n);
+        } else if (name == "--data") {
+            options.serverData = value;
+        } else if (name == "--database") {
+            options.serverDatabase = value;
         } else if (name == "--time-limit") {
             auto n = number(10, 600);
             if (!n) return std::nullopt;
@@ -135,7 +171,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 const std::size_t comma = std::min(value.find(',', from), value.size());
                 const std::string phase = value.substr(from, comma - from);
                 if (std::find(std::begin(phaseNames), std::end(phaseNames), phase) == std::end(phaseNames)) {
-                    message = "--phases: no phase \"" + phase + "\" (logins, uploads, kept-uploads)";
+                    message = "--phases: no phase \"" + phase + "\" (logins, uploads, kept-uploads, burst)";
                     return std::nullopt;
                 }
                 options.phases.push_back(phase);
@@ -146,16 +182,71 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (options.serverPort && (options.serverData.empty() || options.serverDatabase.empty())) {
+        message = "--server needs --data and --database";
+        return std::nullopt;
+    }
     return options;
 }
 
+// The school under load: one of this program's own (LoadSchool), or a server already running.
+struct Target {
+    std::unique_ptr<LoadSchool> own;
+    std::unique_ptr<Database> runningDb;
+    int port = 0;
+    std::vector<Pupil> pupils;
+    std::vector<std::string> levelIds;
+
+    Database& Db() { return own ? own->Store().Db() : *runningDb; }
+};
+
+Result<Target> UseRunningServer(const Options& options) {
+    using R = Result<Target>;
+    Target target;
+    target.port = *options.serverPort;
+    std::ifstream file(options.serverData / "PublicCertificate.txt");
+    std::stringstream certificate;
+    certificate << file.rdbuf();
+    if (!file) return R::Failure("cannot read " + (options.serverData / "PublicCertificate.txt").string());
+    if (Status key = LoadClient::UseCertificate(certificate.str()); !key) return R::Failure(key.error());
+    auto db = Database::Open(options.serverDatabase);
+    if (!db) return R::Failure(db.error());
+    target.runningDb = std::move(*db);
+    Status listed = target.runningDb->Transaction(Database::Kind::Read, [&](SqlConnection& sql) -> Status {
+        auto rows = sql.Query("SELECT level_id FROM course_levels WHERE course_id = ? ORDER BY position", {LoadSchool::courseId});
+        if (!rows) return Status::Failure(rows.error());
+        for (const SqlRow& row : *rows) target.levelIds.push_back(std::to_string(row.Int(0)));
+        return Success();
+    });
+    if (!listed) return R::Failure(listed.error());
+    if (target.levelIds.empty()) return R::Failure("the easy course has no levels in that database");
+    for (int i = 1; i <= options.school.pupils; ++i) {
+        target.pupils.push_back({0, "pupil" + std::to_string(i), "pass" + std::to_string(i) + "word"});
+    }
+    return target;
+}
+
 // A level's result as the finish detector uploads it: level, program, moves, collected, total,
-// score, time, platform, version, course.
-LoadClient::Values Upload(const LoadSchool& school, int client, long n) {
-    const auto& levels = school.LevelIds();
+// score, time, platform, version, course. The version field carries the upload's own mark.
+LoadClient::Values Upload(const std::vector<std::string>& levels, const std::string& mark, int client, long n) {
     const std::string& level = levels[static_cast<std::size_t>(client + n) % levels.size()];
     return {level, "Program=W,1,L,0,W,2-Function=", std::to_string(3 + n % 5), "1", "1", "300", "12.5", "Linux",
-            "load", std::to_string(LoadSchool::courseId)};
+            mark, std::to_string(LoadSchool::courseId)};
+}
+
+// The marks of the confirmed uploads that the database does not hold.
+Result<std::size_t> MissingUploads(Database& db, const std::vector<std::string>& confirmed) {
+    std::set<std::string> stored;
+    Status read = db.Transaction(Database::Kind::Read, [&](SqlConnection& sql) -> Status {
+        auto rows = sql.Query("SELECT version FROM results");
+        if (!rows) return Status::Failure(rows.error());
+        for (const SqlRow& row : *rows) stored.insert(row.Text(0));
+        return Success();
+    });
+    if (!read) return Result<std::size_t>::Failure(read.error());
+    std::size_t missing = 0;
+    for (const std::string& mark : confirmed) missing += stored.contains(mark) ? 0 : 1;
+    return missing;
 }
 
 // Stops the run with a message; what was printed so far comes first.
@@ -195,111 +286,162 @@ void StartWatchdog(double limitSeconds) {
 int Run(const Options& options) {
     const auto& s = options.school;
     StartWatchdog(options.timeLimit.value_or(90 + static_cast<double>(options.phases.size()) * (options.seconds + 35)));
-    std::printf("Starting the school server (%s, %d-bit key, %d pupils)...\n", s.backend.c_str(), s.keyBits, s.pupils);
-    std::fflush(stdout);
-    auto started = LoadSchool::Start(s);
-    if (!started) return Fail(started.error());
-    LoadSchool& school = **started;
-    {
-        std::lock_guard lock(leftoverMutex);
-        leftoverFolder = school.Folder();
-    }
-    auto same = [&](PasswordHasher::Cost c) {
-        return s.passwordCost.memoryBytes == c.memoryBytes && s.passwordCost.operations == c.operations;
-    };
-    const char* costName = same(PasswordHasher::Recommended()) ? "recommended"
-                           : same(PasswordHasher::Interactive()) ? "interactive"
-                                                                 : "minimal";
-    std::printf("Storage: %s\n", school.StorageDescription().c_str());
-    const std::size_t memory = s.passwordCost.memoryBytes;
-    const std::string memoryText = memory >= (1u << 20) ? std::to_string(memory >> 20) + " MiB" : std::to_string(memory >> 10) + " KiB";
-    std::printf("Server: 127.0.0.1:%d, %d request threads, %d password checks at once, Argon2id %s (%s, %llu passes); "
-                "%u processor threads on this machine\n",
-                school.Port(), s.serverThreads, s.concurrentHashes, costName,
-                memoryText.c_str(), s.passwordCost.operations, std::thread::hardware_concurrency());
-
+    Target school;
     LoadTarget target;
-    target.port = school.Port();
     target.path = Keystile_LocalSettings::URLtoServer;
     target.gameName = Keystile_LocalSettings::GameName;
     target.gameVersion = Keystile_LocalSettings::GameVersion;
-    std::printf("Clients: %d threads\n", options.clients);
+    if (options.serverPort) {
+        auto running = UseRunningServer(options);
+        if (!running) return Fail(running.error());
+        school = std::move(*running);
+        target.port = school.port;
+        std::printf("Server: the one running at 127.0.0.1:%d, %d pupils\n", school.port, s.pupils);
+    } else {
+        std::printf("Starting the school server (%s, %d-bit key, %d pupils)...\n", s.backend.c_str(), s.keyBits, s.pupils);
+        std::fflush(stdout);
+        auto started = LoadSchool::Start(s);
+        if (!started) return Fail(started.error());
+        school.own = std::move(*started);
+        LoadSchool& own = *school.own;
+        school.port = own.Port();
+        school.pupils = own.Pupils();
+        school.levelIds = own.LevelIds();
+        target.port = school.port;
+        {
+            std::lock_guard lock(leftoverMutex);
+            leftoverFolder = own.Folder();
+        }
+        auto same = [&](PasswordHasher::Cost c) {
+            return s.passwordCost.memoryBytes == c.memoryBytes && s.passwordCost.operations == c.operations;
+        };
+        const char* costName = same(PasswordHasher::Recommended()) ? "recommended"
+                               : same(PasswordHasher::Interactive()) ? "interactive"
+                                                                     : "minimal";
+        std::printf("Storage: %s\n", own.StorageDescription().c_str());
+        const std::size_t memory = s.passwordCost.memoryBytes;
+        const std::string memoryText =
+            memory >= (1u << 20) ? std::to_string(memory >> 20) + " MiB" : std::to_string(memory >> 10) + " KiB";
+        std::printf("Server: 127.0.0.1:%d, %d request threads, %d password checks at once, Argon2id %s (%s, %llu passes); "
+                    "%u processor threads on this machine\n",
+                    own.Port(), s.serverThreads, s.concurrentHashes, costName,
+                    memoryText.c_str(), s.passwordCost.operations, std::thread::hardware_concurrency());
+        std::printf("Clients: %d threads\n", options.clients);
 
-    if (Status checked = CheckWithGameClient(school, target, school.Pupils().front(), Upload(school, 0, 0)); !checked) {
-        return Fail(checked.error());
-    }
-    std::printf("Game client check: the game's Keystile_Manager logged in and uploaded; the load clients' forms match it\n");
+        const LoadClient::Values sample = Upload(school.levelIds, "check", 0, 0);
+        if (Status checked = CheckWithGameClient(own, target, own.Pupils().front(), sample); !checked) {
+            return Fail(checked.error());
+        }
+        std::printf("Game client check: the game's Keystile_Manager logged in and uploaded; the load clients' forms match it\n");
 
-    LoadClient calibrating(target);
-    auto costs = MeasureSingleCosts(school, calibrating, Upload(school, 0, 0));
-    if (!costs) return Fail(costs.error());
-    const double cores = std::max(1u, std::thread::hardware_concurrency());
-    const double rsaCeiling = std::min<double>(s.serverThreads, cores) * 1000.0 / costs->rsaDecryptMs;
-    std::printf("One at a time: RSA private-key decrypt %.2f ms, Argon2id check %.2f ms, result commit %.2f ms, "
-                "upload through the service without HTTP %.2f ms\n",
-                costs->rsaDecryptMs, costs->passwordCheckMs, costs->resultCommitMs, costs->uploadThroughServiceMs);
-    std::printf("Ceilings: logins %.0f/s by the password checks (%d at once; %.0f/s if they did not slow each other), "
-                "%.0f/s by RSA (%.0f threads); uploads %.0f/s by one commit at a time, %.0f/s by one service call at a time\n",
-                costs->passwordChecksPerSecondAtOnce, s.concurrentHashes,
-                std::min<double>(s.concurrentHashes, cores) * 1000.0 / costs->passwordCheckMs, rsaCeiling,
-                std::min<double>(s.serverThreads, cores), 1000.0 / costs->resultCommitMs,
-                1000.0 / costs->uploadThroughServiceMs);
-    if (options.opensslSignRate) {
-        std::printf("openssl speed rsa3072: %.0f private-key operations/s on one core, %.0f/s on %.0f threads\n",
-                    *options.opensslSignRate, *options.opensslSignRate * std::min<double>(s.serverThreads, cores),
-                    std::min<double>(s.serverThreads, cores));
+        LoadClient calibrating(target);
+        auto costs = MeasureSingleCosts(own, calibrating, sample);
+        if (!costs) return Fail(costs.error());
+        const double cores = std::max(1u, std::thread::hardware_concurrency());
+        const double rsaCeiling = std::min<double>(s.serverThreads, cores) * 1000.0 / costs->rsaDecryptMs;
+        std::printf("One at a time: RSA private-key decrypt %.2f ms, Argon2id check %.2f ms, result commit %.2f ms, "
+                    "upload through the service without HTTP %.2f ms\n",
+                    costs->rsaDecryptMs, costs->passwordCheckMs, costs->resultCommitMs, costs->uploadThroughServiceMs);
+        std::printf("Ceilings: logins %.0f/s by the password checks (%d at once; %.0f/s if they did not slow each other), "
+                    "%.0f/s by RSA (%.0f threads); uploads %.0f/s by one commit at a time, %.0f/s by one service call at a time\n",
+                    costs->passwordChecksPerSecondAtOnce, s.concurrentHashes,
+                    std::min<double>(s.concurrentHashes, cores) * 1000.0 / costs->passwordCheckMs, rsaCeiling,
+                    std::min<double>(s.serverThreads, cores), 1000.0 / costs->resultCommitMs,
+                    1000.0 / costs->uploadThroughServiceMs);
+        if (options.opensslSignRate) {
+            std::printf("openssl speed rsa3072: %.0f private-key operations/s on one core, %.0f/s on %.0f threads\n",
+                        *options.opensslSignRate, *options.opensslSignRate * std::min<double>(s.serverThreads, cores),
+                        std::min<double>(s.serverThreads, cores));
+        }
     }
     std::fflush(stdout);
 
-    const auto& pupils = school.Pupils();
-    auto pupilFor = [&](int client, long n) -> const Pupil& {
-        return pupils[static_cast<std::size_t>(client + n * options.clients) % pupils.size()];
+    const auto& pupils = school.pupils;
+    auto pupilFor = [&](int client, long n, int clients) -> const Pupil& {
+        return pupils[static_cast<std::size_t>(client + n * clients) % pupils.size()];
     };
     // Each phase has clients of its own: a phase's connections and sessions never carry over.
-    auto makeClients = [&](LoadTarget::Connection connection) {
+    auto makeClients = [&](LoadTarget::Connection connection, int count) {
         LoadTarget phaseTarget = target;
         phaseTarget.connection = connection;
         std::vector<std::unique_ptr<LoadClient>> made;
-        for (int c = 0; c < options.clients; ++c) made.push_back(std::make_unique<LoadClient>(phaseTarget));
+        for (int c = 0; c < count; ++c) made.push_back(std::make_unique<LoadClient>(phaseTarget));
         return made;
     };
 
     std::vector<PhaseFigures> phases;
+    std::vector<std::string> confirmed;
+    std::size_t retried = 0;
     for (const std::string& phase : options.phases) {
-        std::printf("Running %s for %.0f s...\n", phase.c_str(), options.seconds);
-        std::fflush(stdout);
-        if (phase == "logins") {
-            auto clients = makeClients(LoadTarget::Connection::New);
-            phases.push_back(RunPhase(phase, options.clients, options.seconds, [](int) {}, [&](int c, long n) {
-                const Pupil& pupil = pupilFor(c, n);
+        if (phase == "burst") {
+            std::printf("Running %d bursts of %d logins at once...\n", options.burstRounds, options.burstClients);
+            std::fflush(stdout);
+            auto clients = makeClients(LoadTarget::Connection::New, options.burstClients);
+            phases.push_back(RunBursts(phase, options.burstClients, options.burstRounds, 0.5, [&](int c, long round) {
+                const Pupil& pupil = pupilFor(c, round, options.burstClients);
                 return clients[static_cast<std::size_t>(c)]->Login(pupil.username, pupil.password);
             }));
             continue;
         }
-        auto clients =
-            makeClients(phase == "kept-uploads" ? LoadTarget::Connection::Kept : LoadTarget::Connection::New);
+        std::printf("Running %s for %.0f s...\n", phase.c_str(), options.seconds);
+        std::fflush(stdout);
+        if (phase == "logins") {
+            auto clients = makeClients(LoadTarget::Connection::New, options.clients);
+            phases.push_back(RunPhase(phase, options.clients, options.seconds, [](int) {}, [&](int c, long n) {
+                const Pupil& pupil = pupilFor(c, n, options.clients);
+                return clients[static_cast<std::size_t>(c)]->Login(pupil.username, pupil.password);
+            }));
+            continue;
+        }
+        auto clients = makeClients(phase == "kept-uploads" ? LoadTarget::Connection::Kept : LoadTarget::Connection::New,
+                                   options.clients);
+        std::vector<std::vector<std::string>> marks(static_cast<std::size_t>(options.clients));
+        std::vector<std::size_t> tries(static_cast<std::size_t>(options.clients), 0);
         phases.push_back(RunPhase(
             phase, options.clients, options.seconds,
             [&](int c) {
-                const Pupil& pupil = pupilFor(c, 0);
+                const Pupil& pupil = pupilFor(c, 0, options.clients);
                 (void)clients[static_cast<std::size_t>(c)]->Login(pupil.username, pupil.password);
             },
             [&](int c, long n) -> LoadClient::Answer {
                 LoadClient& client = *clients[static_cast<std::size_t>(c)];
                 if (!client.LoggedIn()) return {{}, "the client's login before the phase failed", 0};
-                return client.Execute("SendProgressData", Upload(school, c, n));
+                const std::string mark = phase.substr(0, 1) + std::to_string(c) + "." + std::to_string(n);
+                const LoadClient::Values values = Upload(school.levelIds, mark, c, n);
+                LoadClient::Answer answer = client.Execute("SendProgressData", values);
+                // The game sends a failed upload again; the time is the whole of it.
+                for (int again = 0; !answer.ok() && again < options.retries; ++again) {
+                    ++tries[static_cast<std::size_t>(c)];
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    const double before = answer.seconds + 0.1;
+                    answer = client.Execute("SendProgressData", values);
+                    answer.seconds += before;
+                }
+                if (answer.ok()) marks[static_cast<std::size_t>(c)].push_back(mark);
+                return answer;
             }));
+        for (auto& m : marks) confirmed.insert(confirmed.end(), m.begin(), m.end());
+        for (std::size_t t : tries) retried += t;
     }
 
     std::printf("\n%-13s %7s %9s %7s %9s %8s %8s %8s %8s %8s\n", "phase", "clients", "requests", "errors", "per s", "p50 ms",
                 "p99 ms", "max ms", "srv CPU", "cli CPU");
     for (const PhaseFigures& f : phases) PrintPhase(f);
-    std::printf("(CPU in cores kept busy; the server's figure leaves out PostgreSQL's own processes)\n");
+    std::printf("(CPU in cores kept busy; the server's figure leaves out PostgreSQL's own processes%s)\n",
+                options.serverPort ? " and is all of this process: the server runs elsewhere" : "");
+    if (options.retries > 0) std::printf("Uploads sent again after a failure: %zu\n", retried);
+    int status = 0;
+    if (!confirmed.empty()) {
+        auto missing = MissingUploads(school.Db(), confirmed);
+        if (!missing) return Fail("cannot check the stored uploads: " + missing.error());
+        std::printf("Confirmed uploads: %zu, of which not stored: %zu\n", confirmed.size(), *missing);
+        if (*missing > 0) status = 1;
+    }
     std::fflush(stdout);
     for (const PhaseFigures& f : phases) {
-        if (f.failed > 0) return 1;
+        if (f.failed > 0) status = 1;
     }
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ public:
     T* FindObjectOfType() const {
         for (Component* c : components) {
             if (c->tornDown || !c->gameObject().ActiveInHierarchy()) continue;
-            if (auto* match = dynamic_cast<T*>(c)) return match;
+            if (auto* match = component_type::As<T>(c)) return match;
         }
         return nullptr;
     }
@@ -126,7 +126,7 @@ public:
         std::vector<T*> found;
         for (Component* c : components) {
             if (c->tornDown || !c->gameObject().ActiveInHierarchy()) continue;
-            if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
+            if (auto* match = component_type::As<T>(c)) found.push_back(match);
         }
         return found;
     }
@@ -217,7 +217,9 @@ private:
     void UnloadScene(Scene& scene);
     RoutineHandle StartRoutineFor(Component& owner, Routine routine);
     RoutineScheduler::Now RoutineNow() const;
-    void TakeSnapshot();
+    // Calls `hook` of the first `count` components of `list` that have started and can run.
+    template <typename Hook>
+    void CallStage(const std::vector<Component*>& list, std::size_t count, const char* name, Hook hook);
     // Calls one hook of `component`. An exception thrown by game code is logged with the hook and
     // the object's name and the frame goes on, as it does for routines: a fault in one component
     // must not end a child's game.
@@ -238,7 +240,14 @@ private:
     PhysicsWorld physicsWorld;
     // Every live component, in creation order (the update order).
     std::vector<Component*> components;
-    std::vector<Component*> snapshot;
+    // The same order, kept to those a stage has work for: the components not started yet, and
+    // those whose class overrides Update, FixedUpdate or LateUpdate (ComponentType.h). A stage
+    // walks the entries present when it began (its snapshot); entries only go at stage 11 or with
+    // a scene.
+    std::vector<Component*> unstarted;
+    std::vector<Component*> updating;
+    std::vector<Component*> fixedUpdating;
+    std::vector<Component*> lateUpdating;
     // The interface's parts enrolled while they live (RegisterLayoutGroup and the others).
     std::vector<LayoutGroup*> layoutGroups;
     std::vector<BaseInputModule*> inputModules;

@@ -251,7 +251,7 @@ void Engine::LateUpdateComponents() {
 void Engine::LayoutUserInterface() {
     // Rows only move their children (they never resize anything), so nested rows need no order.
     for (LayoutGroup* row : layoutGroups) {
-        if (row->IsActiveAndEnabled()) row->SetLayoutHorizontal();
+        if (row->IsActiveAndEnabled()) row->LayOutIfChanged();
     }
 }
 
@@ -357,12 +357,14 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
 
 void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
+    layout_changes::Note();
     MarkDestroyed(*object);
     pendingObjectDestroys.emplace_back(object);
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->IsDestroyed()) return;
+    layout_changes::Note();
     component->destroyed = true;
     routines.StopAll(component);
     pendingComponentDestroys.emplace_back(component);

@@ -118,6 +118,7 @@ void Engine::TearDown(Component& c) {
 void Engine::FreeTornDown() {
     if (!anyTornDown) return;
     anyTornDown = false;
+    layout_changes::Note();
     const auto gone = [](const Component* c) { return c->tornDown; };
     for (auto* list : {&components, &unstarted, &updating, &fixedUpdating, &lateUpdating}) std::erase_if(*list, gone);
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {

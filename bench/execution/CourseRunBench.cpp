@@ -140,12 +140,12 @@ void BM_CourseRunOfTheLongestOfficialProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_CourseRunOfTheLongestOfficialProgram)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// 64 Forward commands up a column of 32 tiles with a wall at its top: 30 steps, then 34 bumps
+// 64 Forward commands up a column of 32 tiles with a wall at its top (the finish beside it): 30 steps, then 34 bumps
 // against the wall, each a command of the same length as a step. Run on the easy course's first
 // level's record (so the boxes hold any program the reader takes).
 void BM_RunOfA64CommandStraightWalk(benchmark::State& state) {
     Log::SetEcho(false);
-    std::string board = "board\n..#..\n";
+    std::string board = "board\nF.#..\n";
     for (int row = 0; row < 30; ++row) board += ".....\n";
     board += "..^..\n";
     Result<LevelWorld> world = ParseLevelFile(board, "walk.level");
@@ -154,7 +154,7 @@ void BM_RunOfA64CommandStraightWalk(benchmark::State& state) {
         return;
     }
     std::string program = "Program=";
-    for (int i = 0; i < 64; ++i) program += std::string(i ? "," : "") + "F,1";
+    for (int i = 0; i < 64; ++i) program += std::string(i ? "," : "") + "W,1";
     program += "-Function=";
     const Level* any = LongestOfficialLevel(Course::Easy);
     Level level{any ? any->position : 0, program, std::make_shared<const LevelWorld>(std::move(*world))};

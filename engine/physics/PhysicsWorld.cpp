@@ -186,6 +186,13 @@ bool FiniteBox(const Bounds& b) {
     return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
            std::fabs(b.min.x) < 1e6f && std::fabs(b.max.x) < 1e6f && std::fabs(b.min.z) < 1e6f && std::fabs(b.max.z) < 1e6f;
 }
+// Finite, and covering few enough cells to be kept in them.
+bool Small(const Bounds& b) {
+    if (!FiniteBox(b) || b.min.x > b.max.x || b.min.z > b.max.z) return false;
+    const auto cellsX = static_cast<long long>(std::floor(b.max.x)) - static_cast<long long>(std::floor(b.min.x)) + 1;
+    const auto cellsZ = static_cast<long long>(std::floor(b.max.z)) - static_cast<long long>(std::floor(b.min.z)) + 1;
+    return cellsX * cellsZ <= kMaxCellsPerShape;
+}
 }  // namespace
 
 void PhysicsWorld::StaticGrid::Build(const std::vector<Shape>& shapes) {
@@ -196,10 +203,9 @@ void PhysicsWorld::StaticGrid::Build(const std::vector<Shape>& shapes) {
     int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
     for (const Shape& shape : shapes) {
         const Bounds& b = shape.bounds;
-        if (!FiniteBox(b)) continue;
+        if (!Small(b)) continue;
         const int bx0 = static_cast<int>(std::floor(b.min.x)), bx1 = static_cast<int>(std::floor(b.max.x));
         const int bz0 = static_cast<int>(std::floor(b.min.z)), bz1 = static_cast<int>(std::floor(b.max.z));
-        if (static_cast<long long>(bx1 - bx0 + 1) * (bz1 - bz0 + 1) > kMaxCellsPerShape) continue;
         x0 = any ? std::min(x0, bx0) : bx0;
         x1 = any ? std::max(x1, bx1) : bx1;
         z0 = any ? std::min(z0, bz0) : bz0;
@@ -219,8 +225,7 @@ void PhysicsWorld::StaticGrid::Build(const std::vector<Shape>& shapes) {
         const auto index = static_cast<std::uint32_t>(i);
         int cx0, cx1, cz0, cz1;
         const Bounds& b = shapes[i].bounds;
-        const bool placed = any && FiniteBox(b) && CellRange(b, cx0, cx1, cz0, cz1) &&
-                            static_cast<long long>(cx1 - cx0 + 1) * (cz1 - cz0 + 1) <= kMaxCellsPerShape;
+        const bool placed = any && Small(b) && CellRange(b, cx0, cx1, cz0, cz1);
         if (!placed) {
             everywhere.push_back(index);
             continue;

@@ -33,14 +33,16 @@ class Renderer;
 //   1. the scene change requested during the last frame (LoadScene);
 //   2. input: the key and pointer events since the last frame become this frame's state;
 //   3. pointer events: the scene's PointerInputModule sends the interface's enter, exit, down,
-//      up, click, drag and drop events (engine/ui/PointerHandlers.h);
+//      up, click, drag and drop events (engine/ui/PointerHandlers.h); with no mouse or finger
+//      ever reported it has nothing to do;
 //   4. Start of every component that has not started yet, then Update of every component, both
-//      in creation order, both only for components active and enabled;
+//      in creation order, both only for components active and enabled (Update, FixedUpdate and
+//      LateUpdate go only to components whose class overrides them: engine/ComponentType.h);
 //   5. routines due: WaitSeconds elapsed, NextFrame, WaitUntil satisfied;
 //   6. fixed steps: for every 0.02 s of accumulated frame time, FixedUpdate, then the physics
 //      step (engine/physics/PhysicsWorld.h) and its trigger callbacks;
 //   7. LateUpdate;
-//   8. the UI layout pass;
+//   8. the UI layout pass (a row only when something it reads may have changed);
 //   9. draw;
 //  10. end-of-frame routines (EndOfFrame);
 //  11. deferred destruction: objects and components destroyed during the frame go now.

@@ -5,7 +5,14 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
+#include <atomic>
+
 namespace zimbly {
+
+std::uint32_t component_type::NextClassId() {
+    static std::atomic<std::uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Component::~Component() = default;
 
@@ -20,6 +27,7 @@ Engine& Component::engine() const { return gameObject().GetEngine(); }
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
+    layout_changes::Note();
     enabled = value;
     if (owner) engine().RefreshComponent(*this);
 }

@@ -4,6 +4,7 @@
 #include "engine/Routine.h"
 
 #include <any>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,12 @@ public:
     template <typename T>
     T* GetComponent() const;
 
+    // The number of the component's class (engine/ComponentType.h), 0 when not known.
+    std::uint32_t ClassId() const { return classId; }
+    // The per-frame hooks a class overrides; the engine calls only those (ComponentType.h finds
+    // them when the component is added, for any class, without the class saying so).
+    enum : std::uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2, kLateUpdateHook = 4, kEveryHook = 7 };
+
 protected:
     // Once, when the component is first on an active object (at once for a component added to
     // an active object; after the builder returns for scenes and templates being built).
@@ -86,6 +93,8 @@ private:
     friend class GameObject;
 
     GameObject* owner = nullptr;
+    std::uint32_t classId = 0;
+    std::uint8_t hooks = kEveryHook;
     bool enabled = true;
     // Life-cycle bookkeeping, owned by the engine.
     bool awoken = false;

@@ -175,23 +175,30 @@ bool Engine::CanRun(const Component& c) {
     return !c.IsDestroyed() && c.awoken && c.enabled && c.owner->ActiveInHierarchy();
 }
 
-void Engine::TakeSnapshot() {
-    // The pointers stay valid for the whole stage: nothing is freed before stage 11 (or a scene
-    // change at stage 1).
-    snapshot.assign(components.begin(), components.end());
+template <typename Hook>
+void Engine::CallStage(const std::vector<Component*>& list, std::size_t count, const char* name, Hook hook) {
+    // By index: a hook may add components, which may move the list; the pointers stay valid for
+    // the whole stage (nothing is freed before stage 11, or a scene change at stage 1).
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->started && CanRun(*c)) CallHook(*c, name, [c, &hook] { hook(*c); });
+    }
 }
 
 void Engine::StartAndUpdateComponents() {
-    TakeSnapshot();
-    for (Component* c : snapshot) {
+    const std::size_t toStart = unstarted.size();
+    const std::size_t toUpdate = updating.size();
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < toStart; ++i) {
+        Component* c = unstarted[i];
         if (!c->started && CanRun(*c)) {
             c->started = true;
+            anyStarted = true;
             CallHook(*c, "Start", [c] { c->Start(); });
         }
     }
-    for (Component* c : snapshot) {
-        if (c->started && CanRun(*c)) CallHook(*c, "Update", [c] { c->Update(); });
-    }
+    if (anyStarted) std::erase_if(unstarted, [](const Component* c) { return c->started; });
+    CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
 }
 
 void Engine::ResumeRoutines(RoutineScheduler::Stage which) { routines.Resume(which, RoutineNow()); }
@@ -206,10 +213,7 @@ void Engine::RunFixedSteps() {
         }
         fixedAccumulator -= kFixedStepSeconds;
         inFixedStep = true;
-        TakeSnapshot();
-        for (Component* c : snapshot) {
-            if (c->started && CanRun(*c)) CallHook(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        }
+        CallStage(fixedUpdating, fixedUpdating.size(), "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         StepPhysics(kFixedStep);
         inFixedStep = false;
         ++steps;
@@ -241,16 +245,13 @@ void Engine::DispatchTrigger(const TriggerEvent& event) {
 }
 
 void Engine::LateUpdateComponents() {
-    TakeSnapshot();
-    for (Component* c : snapshot) {
-        if (c->started && CanRun(*c)) CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    CallStage(lateUpdating, lateUpdating.size(), "LateUpdate", [](Component& c) { c.LateUpdate(); });
 }
 
 void Engine::LayoutUserInterface() {
     // Rows only move their children (they never resize anything), so nested rows need no order.
     for (LayoutGroup* row : layoutGroups) {
-        if (row->IsActiveAndEnabled()) row->SetLayoutHorizontal();
+        if (row->IsActiveAndEnabled()) row->LayOutIfChanged();
     }
 }
 
@@ -356,12 +357,14 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
 
 void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
+    layout_changes::Note();
     MarkDestroyed(*object);
     pendingObjectDestroys.emplace_back(object);
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->IsDestroyed()) return;
+    layout_changes::Note();
     component->destroyed = true;
     routines.StopAll(component);
     pendingComponentDestroys.emplace_back(component);

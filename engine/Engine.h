@@ -33,14 +33,16 @@ class Renderer;
 //   1. the scene change requested during the last frame (LoadScene);
 //   2. input: the key and pointer events since the last frame become this frame's state;
 //   3. pointer events: the scene's PointerInputModule sends the interface's enter, exit, down,
-//      up, click, drag and drop events (engine/ui/PointerHandlers.h);
+//      up, click, drag and drop events (engine/ui/PointerHandlers.h); with no mouse or finger
+//      ever reported it has nothing to do;
 //   4. Start of every component that has not started yet, then Update of every component, both
-//      in creation order, both only for components active and enabled;
+//      in creation order, both only for components active and enabled (Update, FixedUpdate and
+//      LateUpdate go only to components whose class overrides them: engine/ComponentType.h);
 //   5. routines due: WaitSeconds elapsed, NextFrame, WaitUntil satisfied;
 //   6. fixed steps: for every 0.02 s of accumulated frame time, FixedUpdate, then the physics
 //      step (engine/physics/PhysicsWorld.h) and its trigger callbacks;
 //   7. LateUpdate;
-//   8. the UI layout pass;
+//   8. the UI layout pass (a row only when something it reads may have changed);
 //   9. draw;
 //  10. end-of-frame routines (EndOfFrame);
 //  11. deferred destruction: objects and components destroyed during the frame go now.
@@ -117,7 +119,7 @@ public:
     T* FindObjectOfType() const {
         for (Component* c : components) {
             if (c->tornDown || !c->gameObject().ActiveInHierarchy()) continue;
-            if (auto* match = dynamic_cast<T*>(c)) return match;
+            if (auto* match = component_type::As<T>(c)) return match;
         }
         return nullptr;
     }
@@ -126,7 +128,7 @@ public:
         std::vector<T*> found;
         for (Component* c : components) {
             if (c->tornDown || !c->gameObject().ActiveInHierarchy()) continue;
-            if (auto* match = dynamic_cast<T*>(c)) found.push_back(match);
+            if (auto* match = component_type::As<T>(c)) found.push_back(match);
         }
         return found;
     }
@@ -217,7 +219,9 @@ private:
     void UnloadScene(Scene& scene);
     RoutineHandle StartRoutineFor(Component& owner, Routine routine);
     RoutineScheduler::Now RoutineNow() const;
-    void TakeSnapshot();
+    // Calls `hook` of the first `count` components of `list` that have started and can run.
+    template <typename Hook>
+    void CallStage(const std::vector<Component*>& list, std::size_t count, const char* name, Hook hook);
     // Calls one hook of `component`. An exception thrown by game code is logged with the hook and
     // the object's name and the frame goes on, as it does for routines: a fault in one component
     // must not end a child's game.
@@ -238,7 +242,14 @@ private:
     PhysicsWorld physicsWorld;
     // Every live component, in creation order (the update order).
     std::vector<Component*> components;
-    std::vector<Component*> snapshot;
+    // The same order, kept to those a stage has work for: the components not started yet, and
+    // those whose class overrides Update, FixedUpdate or LateUpdate (ComponentType.h). A stage
+    // walks the entries present when it began (its snapshot); entries only go at stage 11 or with
+    // a scene.
+    std::vector<Component*> unstarted;
+    std::vector<Component*> updating;
+    std::vector<Component*> fixedUpdating;
+    std::vector<Component*> lateUpdating;
     // The interface's parts enrolled while they live (RegisterLayoutGroup and the others).
     std::vector<LayoutGroup*> layoutGroups;
     std::vector<BaseInputModule*> inputModules;

@@ -28,6 +28,10 @@ Engine::AwakeBatch::~AwakeBatch() {
 
 void Engine::RegisterComponent(Component& component) {
     components.push_back(&component);
+    unstarted.push_back(&component);
+    if (component.hooks & Component::kUpdateHook) updating.push_back(&component);
+    if (component.hooks & Component::kFixedUpdateHook) fixedUpdating.push_back(&component);
+    if (component.hooks & Component::kLateUpdateHook) lateUpdating.push_back(&component);
     if (awakeBatchDepth > 0) {
         component.awakeHeld = true;
         heldAwake.emplace_back(&component);
@@ -114,7 +118,9 @@ void Engine::TearDown(Component& c) {
 void Engine::FreeTornDown() {
     if (!anyTornDown) return;
     anyTornDown = false;
-    std::erase_if(components, [](const Component* c) { return c->tornDown; });
+    layout_changes::Note();
+    const auto gone = [](const Component* c) { return c->tornDown; };
+    for (auto* list : {&components, &unstarted, &updating, &fixedUpdating, &lateUpdating}) std::erase_if(*list, gone);
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         for (const auto& object : scene->objects) {
             if (object->tornDown) continue;

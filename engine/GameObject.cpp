@@ -23,6 +23,7 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::SetActive(bool value) {
     if (activeSelf == value) return;
+    layout_changes::Note();
     bool before = ActiveInHierarchy();
     activeSelf = value;
     RefreshActiveInHierarchy();
@@ -46,6 +47,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto& list = Siblings();
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
+    layout_changes::Note();
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
@@ -62,6 +64,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     if (newParent == parent) return;
+    layout_changes::Note();
     ZIMBLY_ASSERT(newParent != this && !(newParent && newParent->IsChildOf(*this)) &&
                   "an object cannot become a child of itself or of one of its descendants");
     Vector3 position = transform.Position();
@@ -111,6 +114,7 @@ GameObject* GameObject::Find(std::string_view path) const {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& added = *component;
     added.owner = this;
+    layout_changes::Note();
     components.push_back(std::move(component));
     GetEngine().RegisterComponent(added);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ComponentType.h"
 #include "engine/Object.h"
 #include "engine/Tags.h"
 #include "engine/Transform.h"
@@ -65,6 +66,10 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *component;
+        // The object is exactly a T: its class number and hooks are T's.
+        Component& base = added;
+        base.classId = component_type::ClassIdOf<T>();
+        base.hooks = component_type::HooksOf<T>();
         Attach(std::move(component));
         return added;
     }
@@ -72,7 +77,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components) {
-            if (auto* match = dynamic_cast<T*>(c.get())) return match;
+            if (auto* match = component_type::As<T>(c.get())) return match;
         }
         return nullptr;
     }
@@ -80,7 +85,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& c : components) {
-            if (auto* match = dynamic_cast<T*>(c.get())) found.push_back(match);
+            if (auto* match = component_type::As<T>(c.get())) found.push_back(match);
         }
         return found;
     }
@@ -131,7 +136,7 @@ private:
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
         for (const auto& c : components) {
-            if (auto* match = dynamic_cast<T*>(c.get())) found.push_back(match);
+            if (auto* match = component_type::As<T>(c.get())) found.push_back(match);
         }
         for (GameObject* child : children) child->CollectInChildren(found, includeInactive);
     }

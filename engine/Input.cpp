@@ -14,10 +14,14 @@ void InputState::PushKey(Key key, bool pressed) {
 
 void InputState::PushMouseButton(int button, bool pressed) {
     if (!ValidButton(button)) return;
+    mouseReportPending = true;
     events.push_back({Event::Kind::MouseButton, button, pressed});
 }
 
-void InputState::PushMousePosition(Vector2 position) { pendingMousePosition = position; }
+void InputState::PushMousePosition(Vector2 position) {
+    pendingMousePosition = position;
+    mouseReportPending = true;
+}
 
 void InputState::PushText(std::string_view utf8) { pendingText.append(utf8); }
 
@@ -87,6 +91,7 @@ void InputState::BeginFrame() {
     for (const auto& k : keys) anyKeyDown = anyKeyDown || k.down;
     for (const auto& b : buttons) anyKeyDown = anyKeyDown || b.down;
     mousePosition = pendingMousePosition;
+    mouseReported = mouseReported || mouseReportPending;
     mouseDelta = mousePosition - lastFrameMousePosition;
     lastFrameMousePosition = mousePosition;
     inputString = std::move(pendingText);

@@ -67,6 +67,9 @@ public:
     bool GetMouseButtonDown(int button) const { return ValidButton(button) && buttons[button].down; }
     bool GetMouseButtonUp(int button) const { return ValidButton(button) && buttons[button].up; }
     Vector2 MousePosition() const { return mousePosition; }
+    // Whether the platform has reported a mouse at all (a position or a button, by this frame):
+    // a machine without one, or the headless platform before a test moves it, has no pointer.
+    bool HasMouse() const { return mouseReported; }
     float GetAxis(Axis axis) const { return axis == Axis::MouseX ? mouseDelta.x : mouseDelta.y; }
     bool AnyKeyDown() const { return anyKeyDown; }
     // Text typed since the last frame.
@@ -98,6 +101,7 @@ private:
     std::array<Button, static_cast<std::size_t>(Key::Count)> keys{};
     std::array<Button, 3> buttons{};
     Vector2 mousePosition, lastFrameMousePosition, pendingMousePosition, mouseDelta;
+    bool mouseReported = false, mouseReportPending = false;
     bool anyKeyDown = false;
     std::string inputString, pendingText;
     std::vector<Event> events;

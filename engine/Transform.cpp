@@ -58,12 +58,12 @@ Vector3 Transform::LossyScale() const {
 
 void Transform::SetPosition(Vector3 position) {
     Transform* parent = Parent();
-    localPosition = parent ? parent->InverseTransformPoint(position) : position;
+    Assign(localPosition, parent ? parent->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(Quaternion rotation) {
     Transform* parent = Parent();
-    localRotation = (parent ? parent->Rotation().Inverse() * rotation : rotation).Normalized();
+    Assign(localRotation, (parent ? parent->Rotation().Inverse() * rotation : rotation).Normalized());
 }
 
 Vector3 Transform::TransformPoint(Vector3 localPoint) const {

@@ -3,9 +3,23 @@
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace zimbly {
 
 class GameObject;
+
+// A count of the changes that can alter what a layout row places: a moved, turned or scaled
+// interface object, a resized rectangle, an object added, removed, moved in the hierarchy,
+// (de)activated or destroyed, a component added, removed or (en/dis)abled. A row lays out again
+// only when it has moved on since the row's last layout (engine/ui/HorizontalLayoutGroup.h).
+// Shared by all engines (it only ever causes extra layouts); never goes back.
+namespace layout_changes {
+inline std::atomic<std::uint64_t> count{1};
+inline void Note() { count.fetch_add(1, std::memory_order_relaxed); }
+inline std::uint64_t Now() { return count.load(std::memory_order_relaxed); }
+}  // namespace layout_changes
 
 // Which axes a Translate or Rotate is measured in.
 enum class Space { Self, World };
@@ -25,13 +39,17 @@ public:
     Transform* Parent() const;
 
     Vector3 LocalPosition() const { return localPosition; }
-    void SetLocalPosition(Vector3 position) { localPosition = position; }
+    void SetLocalPosition(Vector3 position) { Assign(localPosition, position); }
     Quaternion LocalRotation() const { return localRotation; }
-    void SetLocalRotation(Quaternion rotation) { localRotation = rotation.Normalized(); }
+    void SetLocalRotation(Quaternion rotation) { Assign(localRotation, rotation.Normalized()); }
     Vector3 LocalScale() const { return localScale; }
-    void SetLocalScale(Vector3 scale) { localScale = scale; }
+    void SetLocalScale(Vector3 scale) { Assign(localScale, scale); }
     Vector3 LocalEulerAngles() const { return localRotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 degrees) { localRotation = Quaternion::Euler(degrees); }
+    void SetLocalEulerAngles(Vector3 degrees) { Assign(localRotation, Quaternion::Euler(degrees)); }
+
+    // From now on, changes of this transform count as layout changes (above). RectTransform
+    // asks it for its object when it wakes; the world's objects, which move every frame, do not.
+    void TrackLayoutChanges() { tracksLayout = true; }
 
     // World position; setting it keeps the parent and changes the local position.
     Vector3 Position() const;
@@ -71,11 +89,18 @@ private:
     };
     // The world pose, folded from the root down in one walk of the chain.
     Pose WorldPose() const;
+    // Every change of a local value goes through here.
+    template <typename Value>
+    void Assign(Value& field, const Value& value) {
+        if (tracksLayout && !(field == value)) layout_changes::Note();
+        field = value;
+    }
 
     GameObject& owner;
     Vector3 localPosition;
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
+    bool tracksLayout = false;
 };
 
 }  // namespace zimbly

@@ -35,7 +35,8 @@ void RobotControls::Update() {
             over = true;
             pressed = pressed || touch.phase == TouchPhase::Began;
         }
-    } else {
+    } else if (input.HasMouse()) {
+        // (Without a mouse there is no pointer to be over the robot: no rays to cast.)
         over = IsOverRobot(input.MousePosition());
         pressed = over && input.GetMouseButtonDown(0);
     }

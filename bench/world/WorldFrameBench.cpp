@@ -77,6 +77,71 @@ void BM_WorldFrame_20x20_10Crates(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldFrame_20x20_10Crates);
 
+// The largest board the level format allows, 32 x 32, with 74 crates: rows of crates every third
+// row and column over most of the board, and one in the robot's way so that every walk shoves it.
+std::string LargestBoardWith74Crates() {
+    std::string text = "board\n";
+    int crates = 0;
+    for (int r = 0; r < 32; ++r) {
+        std::string row(32, '.');
+        if (r == 0) row[16] = 'F';
+        if (r % 3 == 1 && r < 27) {
+            for (int c = 1; c < 32 && crates < 73; c += 3) {
+                row[static_cast<std::size_t>(c)] = 'x';
+                ++crates;
+            }
+        }
+        if (r == 29) {
+            row[16] = 'x';
+            ++crates;
+        }
+        if (r == 31) row[16] = '^';
+        text += row + "\n";
+    }
+    return text;
+}
+
+// The game logic of one frame (no drawing) on that board while the robot walks three tiles into
+// the crate ahead and the board is reset, over and over. Goal: under 1 % of a 60 Hz frame (167 us).
+void BM_WorldFrame_32x32_74Crates(benchmark::State& state) {
+    Log::SetEcho(false);
+    HeadlessPlatform platform;
+    Engine& engine = platform.engine();
+    GameManager::RegisterTemplate(engine.Templates());
+    SoundPlayer::RegisterTemplate(engine.Templates());
+    Result<LevelWorld> world = ParseLevelFile(LargestBoardWith74Crates(), "bench.level");
+    if (!world) {
+        state.SkipWithError(world.error().c_str());
+        return;
+    }
+    LevelWorldObjects objects;
+    engine.Scenes().Register("Level", [&](Scene& scene) {
+        scene.CreateObject("Loader")->AddComponent<Loader>();
+        objects = BuildLevelWorld(scene, *world);
+    });
+    engine.LoadScene("Level");
+    platform.Step();
+    MoveRobotScript& robot = *objects.robotScript;
+    bool walked = false;
+    for (auto _ : state) {
+        if (robot.IsStationary()) {
+            if (walked) {
+                for (std::string_view tag : {Tags::Player, Tags::Crate}) {
+                    for (GameObject* object : engine.FindGameObjectsWithTag(tag)) object->SendMessage(Messages::ResetPosition);
+                }
+            } else {
+                robot.moveForward(3);
+            }
+            walked = !walked;
+        }
+        platform.Step();
+    }
+    state.counters["crates"] = static_cast<double>(engine.FindGameObjectsWithTag(Tags::Crate).size());
+    state.counters["colliders"] = engine.Physics().ColliderCount();
+    Log::SetEcho(true);
+}
+BENCHMARK(BM_WorldFrame_32x32_74Crates)->Unit(benchmark::kMicrosecond);
+
 void BM_BuildWorld_20x20(benchmark::State& state) {
     Log::SetEcho(false);
     Result<LevelWorld> world = ParseLevelFile(BigBoard(), "bench.level");

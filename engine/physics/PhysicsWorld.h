@@ -84,14 +84,32 @@ public:
     int BodyCount() const { return static_cast<int>(rigidbodies.size()); }
 
 private:
+    struct Shape {
+        Collider* collider = nullptr;
+        Bounds bounds;
+    };
     struct Body {
         Rigidbody* rigidbody = nullptr;
         std::vector<Collider*> solids;
         std::vector<Collider*> triggers;
+        // The boxes of `solids` and `triggers` as the body stands now: taken at the start of the
+        // step and again whenever the step moves the body, so no loop asks a collider for its box.
+        std::vector<Bounds> solidBounds;
+        std::vector<Bounds> triggerBounds;
     };
-    struct Shape {
-        Collider* collider = nullptr;
-        Bounds bounds;
+    // The static solids' boxes by the 1 x 1 cells of the x-z plane they cover, so that a body is
+    // compared with the shapes near it only. Shapes too large or not finite are in every answer.
+    class StaticGrid {
+    public:
+        void Build(const std::vector<Shape>& shapes);
+        // The indices of the shapes that may overlap `box`, in increasing order.
+        void Query(const Bounds& box, std::vector<std::uint32_t>& out) const;
+
+    private:
+        bool CellRange(const Bounds& box, int& x0, int& x1, int& z0, int& z1) const;
+        int minX = 0, minZ = 0, width = 0, depth = 0;
+        std::vector<std::vector<std::uint32_t>> cells;
+        std::vector<std::uint32_t> everywhere;
     };
     using ContactKey = std::pair<std::uint64_t, std::uint64_t>;
     struct Contact {
@@ -101,6 +119,9 @@ private:
     };
 
     void Rebuild();
+    static void MeasureBody(Body& body);
+    // Moves the body and measures its boxes again.
+    static void MoveBody(Body& body, Vector3 delta);
     void Integrate(Body& body, float deltaTime) const;
     // Whether any contact of the two was resolved.
     bool ResolvePair(Body& a, Body& b, float deltaTime);
@@ -119,6 +140,8 @@ private:
     // they are in this step.
     std::vector<Shape> solidShapes;
     std::vector<Shape> triggerShapes;
+    StaticGrid solidGrid;
+    std::vector<std::uint32_t> nearby;
     // The trigger contacts of the last step.
     std::vector<Contact> contacts;
     std::set<ContactKey> contactKeys;

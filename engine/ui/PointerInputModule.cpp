@@ -55,6 +55,9 @@ PointerEventData& PointerInputModule::DataFor(int id, Vector2 position) {
 
 void PointerInputModule::Process() {
     const InputState& input = engine().GetInput();
+    // No pointer at all (no mouse reported, no finger down, none still pressing): nothing to
+    // cast a ray for, and nothing hovered that could be left.
+    if (!input.HasMouse() && input.TouchCount() == 0 && pointerData.empty()) return;
     // The screen's pixels in the interface's units, as the renderer maps them.
     space = CanvasSpace::ForScreen(engine().ScreenWidth(), engine().ScreenHeight());
     ReleaseLostFingers(input);

@@ -6,6 +6,11 @@
 
 namespace zimbly {
 
+void RectTransform::Awake() {
+    transform().TrackLayoutChanges();
+    layout_changes::Note();
+}
+
 Vector2 RectTransform::AnchoredPosition() const {
     Vector3 local = transform().LocalPosition();
     return {local.x, local.y};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Transform.h"
 #include "engine/Vector3.h"
 
 namespace zimbly {
@@ -27,12 +28,12 @@ public:
     Vector2 pivot{0.5f, 0.5f};
 
     Vector2 SizeDelta() const { return size; }
-    void SetSizeDelta(Vector2 value) { size = value; }
+    void SetSizeDelta(Vector2 value) { Resize(value); }
     float Width() const { return size.x; }
     float Height() const { return size.y; }
     // Sets one side and keeps the other.
-    void SetWidth(float width) { size.x = width; }
-    void SetHeight(float height) { size.y = height; }
+    void SetWidth(float width) { Resize({width, size.y}); }
+    void SetHeight(float height) { Resize({size.x, height}); }
 
     Vector2 AnchoredPosition() const;
     // Sets x and y of the local position; z is kept.
@@ -45,7 +46,16 @@ public:
     // The rectangle in the canvases' space, with the scale (and turn) of its object and parents.
     CanvasRect CanvasBounds() const;
 
+protected:
+    // From now on the object's moves count as layout changes (Transform.h).
+    void Awake() override;
+
 private:
+    void Resize(Vector2 value) {
+        if (!(value == size)) layout_changes::Note();
+        size = value;
+    }
+
     Vector2 size{100, 100};
 };
 

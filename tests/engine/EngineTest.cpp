@@ -446,5 +446,92 @@ TEST_F(EngineTest, FindObjectOfTypeSkipsInactiveObjects) {
     EXPECT_EQ(engine.FindObjectsOfType<Recorder>().size(), 1u);
 }
 
+// Classes that override the per-frame hooks in each way C++ allows, and some that override none:
+// the engine finds which hooks a class has when it is added, and must still call every one.
+struct HookCounts {
+    int update = 0, fixedUpdate = 0, lateUpdate = 0;
+};
+class PrivateHooks : public Component {
+public:
+    explicit PrivateHooks(HookCounts& counts) : counts(counts) {}
+    HookCounts& counts;
+
+private:
+    void Update() override { ++counts.update; }
+    void FixedUpdate() override { ++counts.fixedUpdate; }
+    void LateUpdate() override { ++counts.lateUpdate; }
+};
+// Inherits its base's overrides without declaring any of its own.
+class InheritedHooks : public PrivateHooks {
+public:
+    using PrivateHooks::PrivateHooks;
+};
+class OnlyLateUpdate final : public Component {
+public:
+    explicit OnlyLateUpdate(HookCounts& counts) : counts(counts) {}
+    HookCounts& counts;
+    void LateUpdate() override { ++counts.lateUpdate; }
+};
+class NoHooks : public Component {};
+class DerivedFromNoHooks : public NoHooks {
+protected:
+    void FixedUpdate() override { ++fixedUpdates; }
+
+public:
+    int fixedUpdates = 0;
+};
+// An interface beside Component, as the pointer handlers are.
+struct Greeter {
+    virtual ~Greeter() = default;
+    virtual int Greet() const = 0;
+};
+class GreetingComponent : public NoHooks, public Greeter {
+public:
+    int Greet() const override { return 7; }
+};
+
+TEST_F(EngineTest, EveryOverriddenHookIsCalledHoweverTheClassDeclaresIt) {
+    HookCounts privateCounts, inheritedCounts, finalCounts;
+    GameObject* object = engine.ActiveScene().CreateObject("hooks");
+    object->AddComponent<NoHooks>();
+    object->AddComponent<PrivateHooks>(privateCounts);
+    object->AddComponent<InheritedHooks>(inheritedCounts);
+    object->AddComponent<OnlyLateUpdate>(finalCounts);
+    auto& derived = object->AddComponent<DerivedFromNoHooks>();
+
+    // Three frames of 1/60 s: two fixed steps.
+    platform.StepFrames(3);
+
+    for (const HookCounts* counts : {&privateCounts, &inheritedCounts}) {
+        EXPECT_EQ(counts->update, 3);
+        EXPECT_EQ(counts->fixedUpdate, 2);
+        EXPECT_EQ(counts->lateUpdate, 3);
+    }
+    EXPECT_EQ(finalCounts.lateUpdate, 3);
+    EXPECT_EQ(derived.fixedUpdates, 2);
+}
+
+TEST_F(EngineTest, LookUpsFindAComponentByItsClassItsBasesAndItsInterfaces) {
+    GameObject* object = engine.ActiveScene().CreateObject("kinds");
+    HookCounts counts;
+    auto& inherited = object->AddComponent<InheritedHooks>(counts);
+    auto& greeting = object->AddComponent<GreetingComponent>();
+    auto& derived = object->AddComponent<DerivedFromNoHooks>();
+
+    // Twice each: the second answer comes from what the first one learnt.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(object->GetComponent<PrivateHooks>(), &inherited);
+        EXPECT_EQ(object->GetComponent<InheritedHooks>(), &inherited);
+        EXPECT_EQ(object->GetComponent<NoHooks>(), &greeting);
+        EXPECT_EQ(object->GetComponents<NoHooks>().size(), 2u);
+        EXPECT_EQ(object->GetComponent<DerivedFromNoHooks>(), &derived);
+        const Greeter* greeter = object->GetComponent<Greeter>();
+        ASSERT_NE(greeter, nullptr);
+        EXPECT_EQ(greeter->Greet(), 7);
+        EXPECT_EQ(object->GetComponent<OnlyLateUpdate>(), nullptr);
+        EXPECT_EQ(engine.FindObjectOfType<GreetingComponent>(), &greeting);
+    }
+}
+
 }  // namespace
 }  // namespace zimbly

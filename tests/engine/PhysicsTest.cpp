@@ -275,5 +275,32 @@ TEST_F(PhysicsTest, ARayMeetsTheNearestSolidColliderAndPassesThroughTriggers) {
     EXPECT_EQ(hit->distance, 0);
 }
 
+// Bodies are compared with the static boxes near them only: boxes of any size and place must
+// still hold them up, wherever on the plane they are.
+TEST_F(PhysicsTest, BodiesRestOnStaticBoxesOfEverySizeAndPlace) {
+    // A few unit tiles around the origin, a floor far larger than the tiles' area, a tile at
+    // negative coordinates and a thin wall straddling many cells.
+    for (int x = 0; x < 3; ++x) Tile(static_cast<float>(x), 0);
+    GameObject* floor = scene().CreateObject("Floor");
+    floor->transform.SetPosition({0, -5, 0});
+    auto& floorBox = floor->AddComponent<BoxCollider>();
+    floorBox.size = {400, 1, 400};
+    floorBox.center = {0, -0.5f, 0};
+    Tile(-7.5f, -3.25f, 2);
+    GameObject* onTile = Body("on tile", {1, 0.5f, 0}, {0.2f, 0.2f, 0.2f});
+    GameObject* farAway = Body("far away", {150, -4, -120}, {0.2f, 0.2f, 0.2f});
+    GameObject* negative = Body("negative", {-7.5f, 2.5f, -3.25f}, {0.2f, 0.2f, 0.2f});
+    GameObject* wide = Body("wide", {-40, -3, 30}, {30, 0.2f, 0.2f});
+
+    platform.RunSeconds(2);
+
+    EXPECT_NEAR(onTile->transform.Position().y, 0, 1e-4);
+    EXPECT_NEAR(farAway->transform.Position().y, -5, 1e-4);
+    EXPECT_NEAR(negative->transform.Position().y, 2, 1e-4);
+    EXPECT_NEAR(wide->transform.Position().y, -5, 1e-4);
+    EXPECT_TRUE(onTile->GetComponent<Rigidbody>()->IsGrounded());
+    EXPECT_TRUE(farAway->GetComponent<Rigidbody>()->IsGrounded());
+}
+
 }  // namespace
 }  // namespace zimbly

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace zimbly {
 namespace {
 
@@ -86,6 +89,56 @@ TEST_F(UiLayoutTest, FollowsTheRowsPivotAndCentresChildrenVertically) {
     EXPECT_EQ(child.AnchoredPosition(), (Vector2{-1000, 0}));
     layout->SetLayoutHorizontal();
     EXPECT_EQ(child.AnchoredPosition(), (Vector2{5, 40}));
+}
+
+// A row lays out again only when something it reads has changed; each change here comes after
+// the row has settled (several frames with nothing changing), by every way it can be made.
+TEST_F(UiLayoutTest, ARowThatHasSettledFollowsEveryChangeOfWhatItReads) {
+    struct Case {
+        const char* change;
+        std::function<void(RectTransform& a, RectTransform& b)> make;
+        float expectedBx;  // b's x after the change
+        int frames = 1;    // a component destroyed goes at the end of its frame
+    };
+    // Settled: a (50 wide) at -170, b (30 wide) at -120.
+    const std::vector<Case> cases = {
+        {"a wider", [](RectTransform& a, RectTransform&) { a.SetWidth(70); }, -100},
+        {"a resized", [](RectTransform& a, RectTransform&) { a.SetSizeDelta({10, 20}); }, -160},
+        {"spacing", [this](RectTransform&, RectTransform&) { layout->spacing = 0; }, -130},
+        {"padding", [this](RectTransform&, RectTransform&) { layout->paddingLeft = 25; }, -100},
+        {"b's pivot", [](RectTransform&, RectTransform& b) { b.pivot = {0, 0.5f}; }, -135},
+        {"a ignored", [](RectTransform& a, RectTransform&) { a.gameObject().GetComponent<LayoutElement>()->ignoreLayout = true; }, -180},
+        {"a hidden", [](RectTransform& a, RectTransform&) { a.gameObject().SetActive(false); }, -180},
+        {"b moved away", [](RectTransform&, RectTransform& b) { b.SetAnchoredPosition({300, 9}); }, -120},
+        {"b moved in the world", [](RectTransform&, RectTransform& b) { b.transform().SetPosition({300, 9, 0}); }, -120},
+        {"b first", [](RectTransform&, RectTransform& b) { b.gameObject().SetAsFirstSibling(); }, -180},
+        {"a destroyed", [](RectTransform& a, RectTransform&) { a.engine().Destroy(&a.gameObject()); }, -180},
+        {"a's rectangle removed", [](RectTransform& a, RectTransform&) { a.engine().Destroy(&a); }, -180, 2},
+        {"a moved out", [](RectTransform& a, RectTransform&) { a.gameObject().SetParent(nullptr); }, -180},
+        {"row's pivot", [this](RectTransform&, RectTransform&) { row->GetComponent<RectTransform>()->pivot = {0, 0.5f}; }, 80},
+        {"row resized", [this](RectTransform&, RectTransform&) { row->GetComponent<RectTransform>()->SetWidth(200); }, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        layout->spacing = 10;
+        layout->paddingLeft = 5;
+        auto& rowRect = *row->GetComponent<RectTransform>();
+        rowRect.pivot = {0.5f, 0.5f};
+        rowRect.SetWidth(400);
+        for (GameObject* child : row->Children()) {
+            child->SetParent(nullptr);
+            platform.engine().Destroy(child);
+        }
+        RectTransform& a = AddChild("A", {50, 20});
+        a.gameObject().AddComponent<LayoutElement>();
+        RectTransform& b = AddChild("B", {30, 40});
+        platform.StepFrames(3);
+        ASSERT_EQ(b.AnchoredPosition(), (Vector2{-120, 0}));
+
+        c.make(a, b);
+        platform.StepFrames(c.frames);
+        EXPECT_EQ(b.AnchoredPosition().x, c.expectedBx);
+    }
 }
 
 // What the pointer, the renderer and the tests aim at: the rectangle with its pivot, its parents'

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,14 @@ Status Execute(pg_conn* conn, const char* sql) {
 // Notices ("relation already exists, skipping") are for a console, not for the server's log.
 void IgnoreNotice(void*, const char*) {}
 
+// What every connection of the pool is set to, also after a reset (which opens it afresh).
+// Read-only by default: a read transaction's statements run without BEGIN, and a write one
+// says BEGIN READ WRITE.
+Status Configure(pg_conn* conn) {
+    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    return Execute(conn, "SET default_transaction_read_only = on");
+}
+
 pg_conn* Connect(const std::string& url, std::string& error) {
     pg_conn* conn = PQconnectdb(url.c_str());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
@@ -38,8 +47,52 @@ pg_conn* Connect(const std::string& url, std::string& error) {
         PQfinish(conn);
         return nullptr;
     }
-    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    if (Status configured = Configure(conn); !configured) {
+        error = configured.error();
+        PQfinish(conn);
+        return nullptr;
+    }
     return conn;
+}
+
+using ResultOwner = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+// Sends "BEGIN READ WRITE" and one statement in one pipeline, so that both cost one round trip;
+// the statement's result, and whether the BEGIN took.
+ResultOwner BeginWith(pg_conn* conn, const std::string& sql, int count, const char* const* values, bool& begun) {
+    begun = false;
+    ResultOwner none(nullptr, PQclear);
+    if (PQenterPipelineMode(conn) != 1) return none;
+    const bool sent = PQsendQueryParams(conn, "BEGIN READ WRITE", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryParams(conn, sql.c_str(), count, nullptr, values, nullptr, nullptr, 0) == 1 &&
+                      PQpipelineSync(conn) == 1;
+    // Each command gives its result and then NULL; the sync gives a result of its own.
+    std::vector<ResultOwner> results;
+    if (sent) {
+        for (int command = 0; command < 2; ++command) {
+            PGresult* first = PQgetResult(conn);
+            if (!first) break;
+            results.emplace_back(first, PQclear);
+            while (PGresult* more = PQgetResult(conn)) PQclear(more);
+        }
+        if (results.size() == 2) {
+            while (PGresult* rest = PQgetResult(conn)) {
+                const bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+                PQclear(rest);
+                if (synced) break;
+            }
+        }
+    }
+    // A connection that cannot leave the pipeline (it broke half-way) starts afresh; the
+    // transaction is lost with it, and the statement reports the failure.
+    if (PQexitPipelineMode(conn) != 1) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) (void)Configure(conn);
+        return none;
+    }
+    if (results.size() != 2) return none;
+    begun = PQresultStatus(results[0].get()) == PGRES_COMMAND_OK;
+    return std::move(results[1]);
 }
 
 SqlValue ReadValue(const PGresult* result, int row, int column) {
@@ -67,7 +120,9 @@ SqlValue ReadValue(const PGresult* result, int row, int column) {
 
 class PostgresDatabase::Connection final : public SqlConnection {
 public:
-    explicit Connection(pg_conn* conn) : conn(conn) {}
+    // `write`: the first statement opens the transaction.
+    Connection(pg_conn* conn, bool write) : conn(conn), beginPending(write) {}
+    bool Begun() const { return begun; }
 
     Result<SqlRows> Query(std::string_view sql, std::span<const SqlValue> params) override {
         const std::string numbered = NumberPlaceholders(sql);
@@ -88,9 +143,18 @@ public:
             }
             values[i] = texts[i].c_str();
         }
-        PGresult* result = PQexecParams(conn, numbered.c_str(), static_cast<int>(params.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
-        std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
+        ResultOwner owner(nullptr, PQclear);
+        if (beginPending) {
+            beginPending = false;
+            owner = BeginWith(conn, numbered, static_cast<int>(params.size()), values.data(), begun);
+            if (!begun) {
+                return Result<SqlRows>::Failure(ConnectionError(conn) + " (BEGIN)");
+            }
+        } else {
+            owner.reset(PQexecParams(conn, numbered.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr,
+                                     nullptr, 0));
+        }
+        PGresult* result = owner.get();
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             return Result<SqlRows>::Failure(ConnectionError(conn));
@@ -110,6 +174,8 @@ public:
 
 private:
     pg_conn* conn;
+    bool beginPending;
+    bool begun = false;
 };
 
 std::string PostgresDatabase::NumberPlaceholders(std::string_view sql) {
@@ -141,8 +207,8 @@ std::string PostgresDatabase::NumberPlaceholders(std::string_view sql) {
 
 Result<std::unique_ptr<PostgresDatabase>> PostgresDatabase::Open(const std::string& url, int connections) {
     using R = Result<std::unique_ptr<PostgresDatabase>>;
-    std::unique_ptr<PostgresDatabase> database(new PostgresDatabase());
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    std::unique_ptr<PostgresDatabase> database(new PostgresDatabase(url));
+    for (int i = 0; i < std::clamp(connections, 1, maximumConnections); ++i) {
         std::string error;
         pg_conn* conn = Connect(url, error);
         if (!conn) return R::Failure(error);
@@ -156,14 +222,38 @@ PostgresDatabase::~PostgresDatabase() {
     for (pg_conn* conn : all) PQfinish(conn);
 }
 
-Status PostgresDatabase::Transaction(Kind kind, const Work& work) {
-    pg_conn* conn = nullptr;
+int PostgresDatabase::Connections() {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(all.size());
+}
+
+Result<pg_conn*> PostgresDatabase::Take() {
     {
         std::unique_lock lock(mutex);
-        freed.wait(lock, [&] { return !idle.empty(); });
-        conn = idle.back();
-        idle.pop_back();
+        if (idle.empty() && static_cast<int>(all.size()) + opening >= maximumConnections) {
+            freed.wait(lock, [&] { return !idle.empty(); });
+        }
+        if (!idle.empty()) {
+            pg_conn* conn = idle.back();
+            idle.pop_back();
+            return conn;
+        }
+        ++opening;
     }
+    // Connecting takes a few milliseconds: the others go on meanwhile.
+    std::string error;
+    pg_conn* conn = Connect(url, error);
+    std::lock_guard lock(mutex);
+    --opening;
+    if (!conn) return Result<pg_conn*>::Failure(error);
+    all.push_back(conn);
+    return conn;
+}
+
+Status PostgresDatabase::Transaction(Kind kind, const Work& work) {
+    auto taken = Take();
+    if (!taken) return Status::Failure(taken.error());
+    pg_conn* conn = *taken;
     // The connection goes back to the pool on every path out.
     struct Release {
         PostgresDatabase& db;
@@ -178,12 +268,22 @@ Status PostgresDatabase::Transaction(Kind kind, const Work& work) {
     } release{*this, conn};
 
     // A server restart or a dropped network link breaks the connection; one reset brings it back.
-    if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) {
+            if (Status configured = Configure(conn); !configured) return configured;
+        }
+    }
     if (PQstatus(conn) != CONNECTION_OK) return Status::Failure(ConnectionError(conn));
 
-    if (Status begun = Execute(conn, kind == Kind::Write ? "BEGIN" : "BEGIN READ ONLY"); !begun) return begun;
-    Connection connection(conn);
+    Connection connection(conn, kind == Kind::Write);
     Status status = work(connection);
+    if (kind == Kind::Read) return status;
+    if (!connection.Begun()) {
+        // No statement ran, or the BEGIN itself failed: there is nothing to commit.
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE) (void)Execute(conn, "ROLLBACK");
+        return status;
+    }
     if (status) {
         // A transaction that an error aborted answers COMMIT with "ROLLBACK": that is no success.
         PGresult* result = PQexec(conn, "COMMIT");

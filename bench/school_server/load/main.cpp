@@ -147,12 +147,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 }
 
 // A level's result as the finish detector uploads it: level, program, moves, collected, total,
-// score, time, platform, version, course.
+// score, time, platform, version, course. Each has a time of its own: the server keeps one
+// result for one request, and the game sends a new completion with a new time.
 LoadClient::Values Upload(const LoadSchool& school, int client, long n) {
     const auto& levels = school.LevelIds();
     const std::string& level = levels[static_cast<std::size_t>(client + n) % levels.size()];
-    return {level, "Program=W,1,L,0,W,2-Function=", std::to_string(3 + n % 5), "1", "1", "300", "12.5", "Linux",
-            "load", std::to_string(LoadSchool::courseId)};
+    return {level, "Program=W,1,L,0,W,2-Function=", std::to_string(3 + n % 5), "1", "1", "300",
+            std::to_string(n) + "." + std::to_string(client), "Linux", "load", std::to_string(LoadSchool::courseId)};
 }
 
 // Stops the run with a message; what was printed so far comes first.
@@ -224,7 +225,7 @@ int Run(const Options& options) {
     std::printf("Game client check: the game's Keystile_Manager logged in and uploaded; the load clients' forms match it\n");
 
     LoadClient calibrating(target);
-    auto costs = MeasureSingleCosts(school, calibrating, Upload(school, 0, 0));
+    auto costs = MeasureSingleCosts(school, calibrating, [&](long n) { return Upload(school, 0, n); });
     if (!costs) return Fail(costs.error());
     const double cores = std::max(1u, std::thread::hardware_concurrency());
     const double rsaCeiling = std::min<double>(s.serverThreads, cores) * 1000.0 / costs->rsaDecryptMs;

@@ -20,7 +20,8 @@ namespace zimbly::school {
 // Round trips are what a request waits for. A read transaction's statements run one by one on
 // a connection that is read-only by default: PostgreSQL's READ COMMITTED takes a new snapshot
 // for every statement inside a transaction too, so BEGIN and COMMIT would add two round trips
-// and no consistency. A write transaction sends its BEGIN together with its first statement.
+// and no consistency. A write transaction sends its BEGIN together with its first statement;
+// a write of one statement goes with its BEGIN and COMMIT.
 class PostgresDatabase final : public Database {
 public:
     static constexpr int initialConnections = 1;
@@ -33,6 +34,8 @@ public:
 
     std::string_view Dialect() const override { return "postgresql"; }
     Status Transaction(Kind kind, const Work& work) override;
+    // BEGIN, the statement and COMMIT in one round trip.
+    Result<SqlRows> WriteStatement(std::string_view sql, std::span<const SqlValue> params) override;
 
     // "?" placeholders outside quotes and comments become "$1", "$2", ... (exposed for the tests).
     static std::string NumberPlaceholders(std::string_view sql);
@@ -47,6 +50,8 @@ private:
     // An idle connection, a new one when all are busy and the pool may grow, or the first to
     // come back.
     Result<pg_conn*> Take();
+    void Give(pg_conn* conn);
+    Status Ready(pg_conn* conn);
 
     std::string url;
     std::mutex mutex;

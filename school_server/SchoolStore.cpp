@@ -389,19 +389,17 @@ Result<std::int64_t> SchoolStore::AddResult(const StoredResult& r) {
 
 Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResult& r, const std::string& requestHash) {
     using R = Result<std::optional<std::int64_t>>;
-    return Run<std::optional<std::int64_t>>(db, Kind::Write, [&](SqlConnection& sql) -> R {
-        std::vector<SqlValue> values = ResultValues(r);
-        values.emplace_back(requestHash);
-        // Two copies at once on two servers: PostgreSQL holds the second at the index until the
-        // first commits, then skips it; SQLite has one writer at a time anyway.
-        auto rows = sql.Query("INSERT INTO results (" + std::string(resultColumns) +
-                                  ", request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                  " ON CONFLICT (request_hash) DO NOTHING RETURNING id",
-                              values);
-        if (!rows) return R::Failure(rows.error());
-        if (rows->empty()) return std::optional<std::int64_t>();
-        return std::optional<std::int64_t>(rows->front().Int(0));
-    });
+    std::vector<SqlValue> values = ResultValues(r);
+    values.emplace_back(requestHash);
+    // Two copies at once on two servers: PostgreSQL holds the second at the index until the
+    // first commits, then skips it; SQLite has one writer at a time anyway.
+    static const std::string insert = "INSERT INTO results (" + std::string(resultColumns) +
+                                      ", request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id";
+    auto rows = db.WriteStatement(insert, values);
+    if (!rows) return R::Failure(rows.error());
+    if (rows->empty()) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(rows->front().Int(0));
 }
 
 Result<std::shared_ptr<const CourseCatalogue>> SchoolStore::Catalogue(std::int64_t version) {

@@ -165,10 +165,46 @@ Result<std::unique_ptr<SqliteDatabase>> SqliteDatabase::Open(const std::string& 
     auto writer = Connection::Open(path, false);
     if (!writer) return R::Failure(writer.error());
     database->writer = std::move(*writer);
+    auto checkpointing = Connection::Open(path, false);
+    if (!checkpointing) return R::Failure(checkpointing.error());
+    // The hook takes the place of SQLite's automatic checkpoint in the writer's commit.
+    sqlite3_wal_hook(database->writer->Handle(), &SqliteDatabase::LogGrew, database.get());
+    database->checkpointer = std::thread(&SqliteDatabase::Checkpoints, database.get(), std::move(*checkpointing));
     return database;
 }
 
-SqliteDatabase::~SqliteDatabase() = default;
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard lock(checkpointMutex);
+        stopping = true;
+    }
+    checkpointDue.notify_one();
+    if (checkpointer.joinable()) checkpointer.join();
+}
+
+int SqliteDatabase::LogGrew(void* self, sqlite3*, const char*, int pages) {
+    auto* database = static_cast<SqliteDatabase*>(self);
+    {
+        std::lock_guard lock(database->checkpointMutex);
+        database->logPages = pages;
+    }
+    if (pages >= checkpointPages) database->checkpointDue.notify_one();
+    return SQLITE_OK;
+}
+
+void SqliteDatabase::Checkpoints(std::unique_ptr<Connection> connection) {
+    std::unique_lock lock(checkpointMutex);
+    for (;;) {
+        checkpointDue.wait(lock, [&] { return stopping || logPages >= checkpointPages; });
+        if (stopping) return;
+        logPages = 0;
+        lock.unlock();
+        // PASSIVE copies what no reader still needs and never makes a writer wait; the rest is
+        // copied at a later round.
+        (void)sqlite3_wal_checkpoint_v2(connection->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
 
 Status SqliteDatabase::Transaction(Kind kind, const Work& work) {
     return kind == Kind::Write ? Write(work) : Read(work);

@@ -5,7 +5,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+struct sqlite3;
 
 namespace zimbly::school {
 
@@ -18,12 +21,15 @@ namespace zimbly::school {
 // its own (group commit): one sync of the log for many requests, and each caller returns only
 // once its own work is on disk. A work that fails rolls back to its savepoint and leaves the
 // others alone. Reads run on connections of their own, as many at once as there are callers,
-// and see every commit that has returned.
+// and see every commit that has returned. The log is copied back into the file (checkpointed)
+// by a thread of its own, so that no request waits for that.
 class SqliteDatabase final : public Database {
 public:
     static constexpr int busyTimeoutMilliseconds = 10000;
     // Most write transactions committed together; more wait for the next commit.
     static constexpr std::size_t maximumBatch = 128;
+    // Pages in the log from which the checkpoint thread copies it back (SQLite's own default).
+    static constexpr int checkpointPages = 1000;
 
     // Creates the file when it does not exist yet.
     static Result<std::unique_ptr<SqliteDatabase>> Open(const std::string& path);
@@ -51,6 +57,15 @@ private:
 
     std::mutex readMutex;
     std::vector<std::unique_ptr<Connection>> idleReaders;
+
+    // Called by SQLite after each commit of the writer with the pages in the log.
+    static int LogGrew(void* self, ::sqlite3* db, const char* name, int pages);
+    void Checkpoints(std::unique_ptr<Connection> connection);
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointDue;
+    int logPages = 0;
+    bool stopping = false;
+    std::thread checkpointer;
 };
 
 }  // namespace zimbly::school

@@ -148,6 +148,23 @@ TEST_P(DatabaseTest, WritesCommittedTogetherKeepTheirOwnOutcomes) {
     EXPECT_EQ(All().size(), static_cast<std::size_t>(2 * confirmed));
 }
 
+// A write of one statement commits alone; one that fails leaves nothing open behind it on the
+// connection, which the next writes use again.
+TEST_P(DatabaseTest, AWriteStatementCommitsAloneAndAFailedOneLeavesNothingOpen) {
+    const std::vector<SqlValue> seven = {std::int64_t{7}};
+    auto rows = db->WriteStatement("INSERT INTO t (n) VALUES (?) RETURNING n", seven);
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_EQ(rows->front().Int(0), 7);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(db->WriteStatement("INSERT INTO no_such_table VALUES (1)", {}).ok());
+    EXPECT_FALSE(db->WriteStatement("INSERT INTO t (n) VALUES (?)", {}).ok());  // a parameter missing
+    const std::vector<SqlValue> eight = {std::int64_t{8}};
+    EXPECT_TRUE(db->WriteStatement("INSERT INTO t (n) VALUES (?)", eight).ok());
+    EXPECT_TRUE(db->Transaction(Database::Kind::Write, [](SqlConnection& sql) {
+                      return Exec(sql, "INSERT INTO t (n) VALUES (9)");
+                  }).ok());
+    EXPECT_EQ(All().size(), 3u);
+}
+
 // A read transaction cannot write: every write goes through the writer's commit.
 TEST_P(DatabaseTest, ReadTransactionsRefuseToWrite) {
     Status s = db->Transaction(Database::Kind::Read, [](SqlConnection& sql) {

@@ -42,6 +42,18 @@ std::string SqlRow::Text(std::size_t column) const {
     return "";
 }
 
+Result<SqlRows> Database::WriteStatement(std::string_view sql, std::span<const SqlValue> params) {
+    SqlRows rows;
+    Status status = Transaction(Kind::Write, [&](SqlConnection& connection) -> Status {
+        auto answered = connection.Query(sql, params);
+        if (!answered) return Status::Failure(answered.error());
+        rows = std::move(*answered);
+        return Success();
+    });
+    if (!status) return Result<SqlRows>::Failure(status.error());
+    return rows;
+}
+
 bool IsPostgresLocation(std::string_view location) {
     return location.starts_with("postgresql://") || location.starts_with("postgres://");
 }

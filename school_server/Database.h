@@ -55,6 +55,9 @@ public:
     // "sqlite" or "postgresql": the schema's few dialect differences are chosen by it.
     virtual std::string_view Dialect() const = 0;
     virtual Status Transaction(Kind kind, const Work& work) = 0;
+    // One statement as a write transaction of its own, committed when this returns success: the
+    // same as a Transaction that runs only it, in fewer round trips where the backend allows.
+    virtual Result<SqlRows> WriteStatement(std::string_view sql, std::span<const SqlValue> params);
 
     // Opens the database that `location` names: a "postgresql://" or "postgres://" URL, or the
     // path of an SQLite file (created when missing). Never logs the location: a URL may carry a

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,14 @@ Status Execute(pg_conn* conn, const char* sql) {
 // Notices ("relation already exists, skipping") are for a console, not for the server's log.
 void IgnoreNotice(void*, const char*) {}
 
+// What every connection of the pool is set to, also after a reset (which opens it afresh).
+// Read-only by default: a read transaction's statements run without BEGIN, and a write one
+// says BEGIN READ WRITE.
+Status Configure(pg_conn* conn) {
+    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    return Execute(conn, "SET default_transaction_read_only = on");
+}
+
 pg_conn* Connect(const std::string& url, std::string& error) {
     pg_conn* conn = PQconnectdb(url.c_str());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
@@ -38,7 +47,11 @@ pg_conn* Connect(const std::string& url, std::string& error) {
         PQfinish(conn);
         return nullptr;
     }
-    PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
+    if (Status configured = Configure(conn); !configured) {
+        error = configured.error();
+        PQfinish(conn);
+        return nullptr;
+    }
     return conn;
 }
 
@@ -63,17 +76,15 @@ SqlValue ReadValue(const PGresult* result, int row, int column) {
     }
 }
 
-}  // namespace
+using ResultOwner = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
-class PostgresDatabase::Connection final : public SqlConnection {
-public:
-    explicit Connection(pg_conn* conn) : conn(conn) {}
+// The parameters of one statement as libpq takes them: every value as text (the server infers
+// its type from where it stands), NULL as a null pointer.
+struct BoundValues {
+    std::vector<std::string> texts;
+    std::vector<const char*> values;
 
-    Result<SqlRows> Query(std::string_view sql, std::span<const SqlValue> params) override {
-        const std::string numbered = NumberPlaceholders(sql);
-        // Every value goes as text and the server infers its type from where it stands.
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> values(params.size(), nullptr);
+    explicit BoundValues(std::span<const SqlValue> params) : texts(params.size()), values(params.size(), nullptr) {
         for (std::size_t i = 0; i < params.size(); ++i) {
             if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
                 texts[i] = std::to_string(*n);
@@ -88,28 +99,105 @@ public:
             }
             values[i] = texts[i].c_str();
         }
-        PGresult* result = PQexecParams(conn, numbered.c_str(), static_cast<int>(params.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
-        std::unique_ptr<PGresult, void (*)(PGresult*)> owner(result, PQclear);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            return Result<SqlRows>::Failure(ConnectionError(conn));
+    }
+    int Count() const { return static_cast<int>(values.size()); }
+};
+
+struct Command {
+    const char* sql;
+    const BoundValues* bound = nullptr;
+};
+
+// Sends the commands in one pipeline, so that together they cost one round trip; one result
+// per command (a command after a failed one is not run and gives PGRES_PIPELINE_ABORTED), or
+// nothing when the connection broke on the way (it is reset then).
+std::vector<ResultOwner> Pipeline(pg_conn* conn, std::initializer_list<Command> commands) {
+    std::vector<ResultOwner> results;
+    if (PQenterPipelineMode(conn) != 1) return results;
+    bool sent = true;
+    for (const Command& c : commands) {
+        sent = sent && PQsendQueryParams(conn, c.sql, c.bound ? c.bound->Count() : 0, nullptr,
+                                         c.bound ? c.bound->values.data() : nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn) == 1;
+    // Each command gives its result and then NULL; the sync gives a result of its own.
+    if (sent) {
+        for (std::size_t command = 0; command < commands.size(); ++command) {
+            PGresult* first = PQgetResult(conn);
+            if (!first) break;
+            results.emplace_back(first, PQclear);
+            while (PGresult* more = PQgetResult(conn)) PQclear(more);
         }
-        SqlRows rows;
-        const int rowCount = PQntuples(result);
-        const int columns = PQnfields(result);
-        rows.reserve(static_cast<std::size_t>(rowCount));
-        for (int r = 0; r < rowCount; ++r) {
-            SqlRow row;
-            row.values.reserve(static_cast<std::size_t>(columns));
-            for (int c = 0; c < columns; ++c) row.values.push_back(ReadValue(result, r, c));
-            rows.push_back(std::move(row));
+        if (results.size() == commands.size()) {
+            while (PGresult* rest = PQgetResult(conn)) {
+                const bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+                PQclear(rest);
+                if (synced) break;
+            }
         }
-        return rows;
+    }
+    // A connection that cannot leave the pipeline (it broke half-way) starts afresh; its
+    // transaction is lost with it.
+    if (PQexitPipelineMode(conn) != 1) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) (void)Configure(conn);
+        results.clear();
+    }
+    if (results.size() != commands.size()) results.clear();
+    return results;
+}
+
+bool Succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+SqlRows ReadRows(const PGresult* result) {
+    SqlRows rows;
+    const int rowCount = PQntuples(result);
+    const int columns = PQnfields(result);
+    rows.reserve(static_cast<std::size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        SqlRow row;
+        row.values.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) row.values.push_back(ReadValue(result, r, c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+class PostgresDatabase::Connection final : public SqlConnection {
+public:
+    // `write`: the first statement opens the transaction.
+    Connection(pg_conn* conn, bool write) : conn(conn), beginPending(write) {}
+    bool Begun() const { return begun; }
+
+    Result<SqlRows> Query(std::string_view sql, std::span<const SqlValue> params) override {
+        const std::string numbered = NumberPlaceholders(sql);
+        const BoundValues bound(params);
+        ResultOwner owner(nullptr, PQclear);
+        if (beginPending) {
+            // The BEGIN goes with the first statement: one round trip for both.
+            beginPending = false;
+            auto results = Pipeline(conn, {{"BEGIN READ WRITE"}, {numbered.c_str(), &bound}});
+            if (results.empty() || !Succeeded(results[0].get())) {
+                return Result<SqlRows>::Failure(ConnectionError(conn) + " (BEGIN)");
+            }
+            begun = true;
+            owner = std::move(results[1]);
+        } else {
+            owner.reset(PQexecParams(conn, numbered.c_str(), bound.Count(), nullptr, bound.values.data(), nullptr, nullptr, 0));
+        }
+        if (!Succeeded(owner.get())) return Result<SqlRows>::Failure(ConnectionError(conn));
+        return ReadRows(owner.get());
     }
 
 private:
     pg_conn* conn;
+    bool beginPending;
+    bool begun = false;
 };
 
 std::string PostgresDatabase::NumberPlaceholders(std::string_view sql) {
@@ -141,8 +229,8 @@ std::string PostgresDatabase::NumberPlaceholders(std::string_view sql) {
 
 Result<std::unique_ptr<PostgresDatabase>> PostgresDatabase::Open(const std::string& url, int connections) {
     using R = Result<std::unique_ptr<PostgresDatabase>>;
-    std::unique_ptr<PostgresDatabase> database(new PostgresDatabase());
-    for (int i = 0; i < std::max(connections, 1); ++i) {
+    std::unique_ptr<PostgresDatabase> database(new PostgresDatabase(url));
+    for (int i = 0; i < std::clamp(connections, 1, maximumConnections); ++i) {
         std::string error;
         pg_conn* conn = Connect(url, error);
         if (!conn) return R::Failure(error);
@@ -156,34 +244,98 @@ PostgresDatabase::~PostgresDatabase() {
     for (pg_conn* conn : all) PQfinish(conn);
 }
 
-Status PostgresDatabase::Transaction(Kind kind, const Work& work) {
-    pg_conn* conn = nullptr;
+int PostgresDatabase::Connections() {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(all.size());
+}
+
+Result<pg_conn*> PostgresDatabase::Take() {
     {
         std::unique_lock lock(mutex);
-        freed.wait(lock, [&] { return !idle.empty(); });
-        conn = idle.back();
-        idle.pop_back();
+        if (idle.empty() && static_cast<int>(all.size()) + opening >= maximumConnections) {
+            freed.wait(lock, [&] { return !idle.empty(); });
+        }
+        if (!idle.empty()) {
+            pg_conn* conn = idle.back();
+            idle.pop_back();
+            return conn;
+        }
+        ++opening;
     }
+    // Connecting takes a few milliseconds: the others go on meanwhile.
+    std::string error;
+    pg_conn* conn = Connect(url, error);
+    std::lock_guard lock(mutex);
+    --opening;
+    if (!conn) return Result<pg_conn*>::Failure(error);
+    all.push_back(conn);
+    return conn;
+}
+
+void PostgresDatabase::Give(pg_conn* conn) {
+    {
+        std::lock_guard lock(mutex);
+        idle.push_back(conn);
+    }
+    freed.notify_one();
+}
+
+// A server restart or a dropped network link breaks a connection; one reset brings it back.
+Status PostgresDatabase::Ready(pg_conn* conn) {
+    if (PQstatus(conn) != CONNECTION_OK) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) {
+            if (Status configured = Configure(conn); !configured) return configured;
+        }
+    }
+    if (PQstatus(conn) != CONNECTION_OK) return Status::Failure(ConnectionError(conn));
+    return Success();
+}
+
+Result<SqlRows> PostgresDatabase::WriteStatement(std::string_view sql, std::span<const SqlValue> params) {
+    auto taken = Take();
+    if (!taken) return Result<SqlRows>::Failure(taken.error());
+    pg_conn* conn = *taken;
+    struct Release {
+        PostgresDatabase& db;
+        pg_conn* conn;
+        ~Release() { db.Give(conn); }
+    } release{*this, conn};
+    if (Status ready = Ready(conn); !ready) return Result<SqlRows>::Failure(ready.error());
+
+    const std::string numbered = NumberPlaceholders(sql);
+    const BoundValues bound(params);
+    auto results = Pipeline(conn, {{"BEGIN READ WRITE"}, {numbered.c_str(), &bound}, {"COMMIT"}});
+    // A failed statement leaves its transaction open and aborted: the COMMIT after it was not run.
+    const bool committed = !results.empty() && Succeeded(results[0].get()) && Succeeded(results[1].get()) &&
+                           PQresultStatus(results[2].get()) == PGRES_COMMAND_OK &&
+                           std::string_view(PQcmdStatus(results[2].get())) == "COMMIT";
+    if (committed) return ReadRows(results[1].get());
+    const std::string error = ConnectionError(conn);
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) (void)Execute(conn, "ROLLBACK");
+    return Result<SqlRows>::Failure(error);
+}
+
+Status PostgresDatabase::Transaction(Kind kind, const Work& work) {
+    auto taken = Take();
+    if (!taken) return Status::Failure(taken.error());
+    pg_conn* conn = *taken;
     // The connection goes back to the pool on every path out.
     struct Release {
         PostgresDatabase& db;
         pg_conn* conn;
-        ~Release() {
-            {
-                std::lock_guard lock(db.mutex);
-                db.idle.push_back(conn);
-            }
-            db.freed.notify_one();
-        }
+        ~Release() { db.Give(conn); }
     } release{*this, conn};
+    if (Status ready = Ready(conn); !ready) return ready;
 
-    // A server restart or a dropped network link breaks the connection; one reset brings it back.
-    if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
-    if (PQstatus(conn) != CONNECTION_OK) return Status::Failure(ConnectionError(conn));
-
-    if (Status begun = Execute(conn, kind == Kind::Write ? "BEGIN" : "BEGIN READ ONLY"); !begun) return begun;
-    Connection connection(conn);
+    Connection connection(conn, kind == Kind::Write);
     Status status = work(connection);
+    if (kind == Kind::Read) return status;
+    if (!connection.Begun()) {
+        // No statement ran, or the BEGIN itself failed: there is nothing to commit.
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE) (void)Execute(conn, "ROLLBACK");
+        return status;
+    }
     if (status) {
         // A transaction that an error aborted answers COMMIT with "ROLLBACK": that is no success.
         PGresult* result = PQexec(conn, "COMMIT");

@@ -119,6 +119,19 @@ const std::vector<Migration> migrations = {
          " PRIMARY KEY (username, address))",
          "CREATE INDEX login_delays_last_attempt ON login_delays (last_attempt)",
      }},
+    {3,
+     {
+         // The SHA-256 of the session and the encrypted request that stored a result: the game
+         // sends a retry exactly as the first attempt, so a second copy finds the first here.
+         // Results stored before have none (NULLs never clash in a UNIQUE index).
+         "ALTER TABLE results ADD COLUMN request_hash TEXT",
+         "CREATE UNIQUE INDEX results_request ON results (request_hash)",
+
+         // Counts the changes of the courses' level lists, so that a server process can tell in
+         // the statement it reads a session with whether its copy of them is still current.
+         "CREATE TABLE catalogue_version (version BIGINT NOT NULL)",
+         "INSERT INTO catalogue_version (version) VALUES (1)",
+     }},
 };
 
 std::string ForDialect(std::string_view statement, std::string_view dialect) {

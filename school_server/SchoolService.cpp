@@ -36,9 +36,44 @@ bool IsClientPasswordHash(std::string_view text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing beyond U+10FFFF. PostgreSQL refuses anything else, SQLite would keep it.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        std::uint32_t point = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, point = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, point = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, point = lead & 0x07u;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0u) != 0x80u) return false;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        if ((length == 3 && point < 0x800) || (length == 4 && (point < 0x10000 || point > 0x10FFFF)) ||
+            (point >= 0xD800 && point <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 bool IsPlainText(std::string_view text, std::size_t maximum) {
     return text.size() <= maximum && text.find('|') == std::string_view::npos &&
-           std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+           std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }) && IsUtf8(text);
 }
 
 std::string LowerCase(std::string text) {
@@ -100,6 +135,11 @@ struct SchoolService::Caller {
     std::string token;
     std::string address;
     std::optional<User> user;  // set when the request named a live session
+    std::optional<std::int64_t> classCourseId;
+    std::int64_t catalogueVersion = 0;
+    // The SHA-256 of the session and the request's encrypted part: the game sends a retry
+    // exactly as it sent the first attempt.
+    std::string requestHash;
 };
 
 SchoolService::SchoolService(SchoolStore& store, ServerKey key, ServiceSettings settings)
@@ -136,12 +176,15 @@ std::string SchoolService::Handle(const HttpForm& form, const std::string& clien
             return Refuse("The server cannot reach its database; please try again later.");
         }
         if (!session->has_value()) return std::string(deconnected);
-        auto keySet = Protocol::KeySet::FromBase64((*session)->aesKey, (*session)->aesIv);
-        auto user = store.FindUser((*session)->userId);
-        if (!keySet || !user || !user->has_value()) return std::string(deconnected);
+        SessionView& view = **session;
+        auto keySet = Protocol::KeySet::FromBase64(view.session.aesKey, view.session.aesIv);
+        if (!keySet) return std::string(deconnected);
         caller.keySet = std::move(*keySet);
-        caller.token = (*session)->token;
-        caller.user = std::move(**user);
+        caller.token = view.session.token;
+        caller.user = std::move(view.user);
+        caller.classCourseId = view.classCourseId;
+        caller.catalogueVersion = view.catalogueVersion;
+        caller.requestHash = Keystile_Security::hash(view.session.idHash + "\n" + *encryptedInfo);
     } else {
         // A request without a session carries its own key set, sealed with the server's key.
         auto keys = key.Decrypt(*aesKeys);
@@ -195,7 +238,7 @@ SchoolService::Outcome SchoolService::Act(const std::string& action, const std::
     if (action == "GetData") return GetData(user);
     if (action == "GetLevelData") return GetLevelData(values, user);
     if (action == "GetProgressData") return GetProgressData(values, user);
-    if (action == "SendProgressData") return SendProgressData(values, user);
+    if (action == "SendProgressData") return SendProgressData(values, caller);
     if (action == "SendData") return SendData(values, user);
     if (action == "UpdateSolutionData") return UpdateSolutionData(values, user);
     if (action == "UpdateCameraData") return UpdateCameraData(values, user);
@@ -306,8 +349,9 @@ SchoolService::Outcome SchoolService::GetProgressData(const std::vector<std::str
     return {std::move(fields), ""};
 }
 
-SchoolService::Outcome SchoolService::SendProgressData(const std::vector<std::string>& values, const User& user) {
+SchoolService::Outcome SchoolService::SendProgressData(const std::vector<std::string>& values, const Caller& caller) {
     constexpr std::int64_t most = 1'000'000;
+    const User& user = *caller.user;
     const auto level = WholeNumber(Value(values, 0), 0, std::int64_t{1} << 31);
     const std::string solution = Value(values, 1);
     const auto moves = WholeNumber(Value(values, 2), 0, most);
@@ -320,20 +364,34 @@ SchoolService::Outcome SchoolService::SendProgressData(const std::vector<std::st
     const auto time = timeText.empty() ? std::optional<float>(0.0f) : RecordText::ParseFloat(timeText);
     const std::string courseText = Value(values, 9);
     const auto courseId = courseText.empty() ? std::optional<std::int64_t>(0) : WholeNumber(courseText, 0, std::int64_t{1} << 31);
+    // Every refusal here is for good: the game sends the same values again when it retries.
     if (!level || !moves || !collected || !total || !score || !time || *time < 0 || !courseId ||
         !IsPlainText(solution, maximumTextBytes) || !IsPlainText(Value(values, 7), maximumNameBytes) ||
         !IsPlainText(Value(values, 8), maximumNameBytes)) {
         return {{}, Refuse("The result could not be read.")};
     }
-    auto exists = store.LevelExists(*level);
-    if (!exists) return {{}, Refuse("The server cannot reach its database; please try again later.")};
-    if (!*exists) return {{}, Refuse("There is no level " + std::to_string(*level) + ".")};
-    std::int64_t course = *courseId;
-    if (course == 0 && user.classId) {
-        if (auto klass = store.FindClass(*user.classId); klass && klass->has_value()) course = (*klass)->courseId.value_or(0);
+    auto catalogue = store.Catalogue(caller.catalogueVersion);
+    if (!catalogue) {
+        Log::Error("school server: the courses cannot be read: " + catalogue.error());
+        return {{}, Refuse("The result could not be saved; the game will try again.")};
     }
-    auto stored = store.AddResult({user.id, *level, course, solution, *moves, *collected, *total, *score, *time,
-                                   Value(values, 7), Value(values, 8), settings.now()});
+    // The course is the one the game was given for this caller (as GetLevelData chose it): a
+    // class's pupils play their class's course; anyone else the course they chose.
+    const std::optional<std::int64_t> own = user.classId ? caller.classCourseId.value_or((*catalogue)->firstCourse.value_or(0))
+                                                         : (*catalogue)->firstCourse;
+    const std::int64_t course = user.classId || *courseId == 0 ? own.value_or(0) : *courseId;
+    if (user.classId && *courseId != 0 && *courseId != course) {
+        return {{}, Refuse("This result is of course " + std::to_string(*courseId) + ", not of your class's course " +
+                           std::to_string(course) + ".")};
+    }
+    if (!(*catalogue)->Exists(course)) return {{}, Refuse("There is no course " + std::to_string(course) + ".")};
+    if (!(*catalogue)->Holds(course, *level)) {
+        return {{}, Refuse("There is no level " + std::to_string(*level) + " in course " + std::to_string(course) + ".")};
+    }
+    // A copy of a request already stored gets the answer the first one got.
+    auto stored = store.AddResultOnce({user.id, *level, course, solution, *moves, *collected, *total, *score, *time,
+                                       Value(values, 7), Value(values, 8), settings.now()},
+                                      caller.requestHash);
     if (!stored) {
         Log::Error("school server: a result of user " + std::to_string(user.id) + " could not be stored: " + stored.error());
         return {{}, Refuse("The result could not be saved; the game will try again.")};

@@ -71,7 +71,7 @@ private:
     Outcome GetData(const User& user);
     Outcome GetLevelData(const std::vector<std::string>& values, const User& user);
     Outcome GetProgressData(const std::vector<std::string>& values, const User& user);
-    Outcome SendProgressData(const std::vector<std::string>& values, const User& user);
+    Outcome SendProgressData(const std::vector<std::string>& values, const Caller& caller);
     Outcome SendData(const std::vector<std::string>& values, const User& user);
     Outcome UpdateSolutionData(const std::vector<std::string>& values, const User& user);
     Outcome UpdateCameraData(const std::vector<std::string>& values, const User& user);

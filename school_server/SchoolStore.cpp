@@ -36,23 +36,46 @@ constexpr std::string_view userColumns =
     "id, username, role, email, forename, surname, class_id, school_id, password_hash, registered,"
     " last_connection, minutes_played, one_star_allowance, last_level";
 
-User ReadUser(const SqlRow& row) {
+// The user whose `userColumns` start at column `at`.
+User ReadUser(const SqlRow& row, std::size_t at = 0) {
     User u;
-    u.id = row.Int(0);
-    u.username = row.Text(1);
-    u.role = static_cast<Role>(row.Int(2));
-    u.email = row.Text(3);
-    u.forename = row.Text(4);
-    u.surname = row.Text(5);
-    u.classId = OptionalInt(row, 6);
-    u.schoolId = OptionalInt(row, 7);
-    u.passwordHash = row.Text(8);
-    u.registered = row.Int(9);
-    u.lastConnection = OptionalInt(row, 10);
-    u.minutesPlayed = row.Real(11);
-    if (!row.IsNull(12)) u.oneStarAllowance = static_cast<int>(row.Int(12));
-    u.lastLevel = OptionalInt(row, 13);
+    u.id = row.Int(at + 0);
+    u.username = row.Text(at + 1);
+    u.role = static_cast<Role>(row.Int(at + 2));
+    u.email = row.Text(at + 3);
+    u.forename = row.Text(at + 4);
+    u.surname = row.Text(at + 5);
+    u.classId = OptionalInt(row, at + 6);
+    u.schoolId = OptionalInt(row, at + 7);
+    u.passwordHash = row.Text(at + 8);
+    u.registered = row.Int(at + 9);
+    u.lastConnection = OptionalInt(row, at + 10);
+    u.minutesPlayed = row.Real(at + 11);
+    if (!row.IsNull(at + 12)) u.oneStarAllowance = static_cast<int>(row.Int(at + 12));
+    u.lastLevel = OptionalInt(row, at + 13);
     return u;
+}
+
+// The same columns as `userColumns`, of the users table named u.
+std::string PrefixedUserColumns() {
+    std::string out;
+    std::string_view rest = userColumns;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        while (name.starts_with(' ')) name.remove_prefix(1);
+        out += (out.empty() ? "u." : ", u.") + std::string(name);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return out;
+}
+
+constexpr std::string_view resultColumns =
+    "user_id, level_id, course_id, solution, moves, collected, total, score, time_taken, platform, version, uploaded";
+
+std::vector<SqlValue> ResultValues(const StoredResult& r) {
+    return {r.userId, r.levelId, r.courseId, r.solution, r.moves, r.collected, r.total, r.score, r.timeTaken, r.platform,
+            r.version, r.uploaded};
 }
 
 constexpr std::string_view classSelect =
@@ -273,6 +296,10 @@ Status SchoolStore::PutCourse(const Course& course, bool replace, Seconds now) {
             auto added = sql.Query("INSERT INTO courses (id, name, created) VALUES (?, ?, ?)", {course.id, course.name, now});
             if (!added) return Status::Failure(added.error());
         }
+        // Every server process reads its copy of the level lists again at its next request.
+        if (auto bumped = sql.Query("UPDATE catalogue_version SET version = version + 1"); !bumped) {
+            return Status::Failure(bumped.error());
+        }
         for (std::size_t i = 0; i < course.records.size(); ++i) {
             const auto fields = RecordText::SplitFields(course.records[i]);
             const std::optional<int> levelId = RecordText::ParseInt(fields.front());
@@ -352,14 +379,55 @@ Result<bool> SchoolStore::LevelExists(std::int64_t levelId) {
 
 Result<std::int64_t> SchoolStore::AddResult(const StoredResult& r) {
     return Run<std::int64_t>(db, Kind::Write, [&](SqlConnection& sql) -> Result<std::int64_t> {
-        auto rows = sql.Query(
-            "INSERT INTO results (user_id, level_id, course_id, solution, moves, collected, total, score, time_taken,"
-            " platform, version, uploaded) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-            {r.userId, r.levelId, r.courseId, r.solution, r.moves, r.collected, r.total, r.score, r.timeTaken, r.platform,
-             r.version, r.uploaded});
+        auto rows = sql.Query("INSERT INTO results (" + std::string(resultColumns) +
+                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                              ResultValues(r));
         if (!rows) return Result<std::int64_t>::Failure(rows.error());
         return rows->front().Int(0);
     });
+}
+
+Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResult& r, const std::string& requestHash) {
+    using R = Result<std::optional<std::int64_t>>;
+    std::vector<SqlValue> values = ResultValues(r);
+    values.emplace_back(requestHash);
+    // Two copies at once on two servers: PostgreSQL holds the second at the index until the
+    // first commits, then skips it; SQLite has one writer at a time anyway.
+    static const std::string insert = "INSERT INTO results (" + std::string(resultColumns) +
+                                      ", request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id";
+    auto rows = db.WriteStatement(insert, values);
+    if (!rows) return R::Failure(rows.error());
+    if (rows->empty()) return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(rows->front().Int(0));
+}
+
+Result<std::shared_ptr<const CourseCatalogue>> SchoolStore::Catalogue(std::int64_t version) {
+    using R = Result<std::shared_ptr<const CourseCatalogue>>;
+    {
+        std::lock_guard lock(catalogueMutex);
+        if (catalogue && catalogue->version >= version) return catalogue;
+    }
+    auto loaded = Run<std::shared_ptr<const CourseCatalogue>>(db, Kind::Read, [&](SqlConnection& sql) -> R {
+        // One statement, so that the version and the lists are of one moment on either backend.
+        auto rows = sql.Query(
+            "SELECT v.version, c.id, l.level_id FROM catalogue_version v LEFT JOIN courses c ON 1 = 1"
+            " LEFT JOIN course_levels l ON l.course_id = c.id");
+        if (!rows) return R::Failure(rows.error());
+        auto made = std::make_shared<CourseCatalogue>();
+        for (const SqlRow& row : *rows) {
+            made->version = row.Int(0);
+            if (row.IsNull(1)) continue;
+            auto& levels = made->levels[row.Int(1)];
+            if (!row.IsNull(2)) levels.insert(row.Int(2));
+        }
+        if (!made->levels.empty()) made->firstCourse = made->levels.begin()->first;
+        return std::shared_ptr<const CourseCatalogue>(std::move(made));
+    });
+    if (!loaded) return loaded;
+    std::lock_guard lock(catalogueMutex);
+    if (!catalogue || (*loaded)->version > catalogue->version) catalogue = *loaded;
+    return *loaded;
 }
 
 Result<std::vector<StoredResult>> SchoolStore::ResultsOf(std::int64_t userId, std::optional<std::int64_t> courseId) {
@@ -429,6 +497,27 @@ Result<std::optional<SessionRecord>> SchoolStore::FindSession(const std::string&
         const SqlRow& row = rows->front();
         return std::optional<SessionRecord>(
             SessionRecord{row.Text(0), row.Int(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5), row.Int(6)});
+    });
+}
+
+Result<std::optional<SessionView>> SchoolStore::FindSessionView(const std::string& idHash) {
+    using R = Result<std::optional<SessionView>>;
+    static const std::string select =
+        "SELECT s.id_hash, s.user_id, s.aes_key, s.aes_iv, s.token, s.created, s.last_seen, " + PrefixedUserColumns() +
+        ", c.course_id, (SELECT version FROM catalogue_version) FROM sessions s JOIN users u ON u.id = s.user_id"
+        " LEFT JOIN classes c ON c.id = u.class_id WHERE s.id_hash = ?";
+    return Run<std::optional<SessionView>>(db, Kind::Read, [&](SqlConnection& sql) -> R {
+        auto rows = sql.Query(select, {idHash});
+        if (!rows) return R::Failure(rows.error());
+        if (rows->empty()) return std::optional<SessionView>();
+        const SqlRow& row = rows->front();
+        constexpr std::size_t userAt = 7, afterUser = userAt + 14;
+        SessionView view;
+        view.session = SessionRecord{row.Text(0), row.Int(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5), row.Int(6)};
+        view.user = ReadUser(row, userAt);
+        view.classCourseId = OptionalInt(row, afterUser);
+        view.catalogueVersion = row.Int(afterUser + 1);
+        return std::optional<SessionView>(std::move(view));
     });
 }
 

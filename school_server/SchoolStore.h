@@ -4,8 +4,13 @@
 #include "server/Keystile_UserRole.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zimbly::school {
@@ -84,6 +89,28 @@ struct SessionRecord {
     Seconds lastSeen = 0;
 };
 
+// A session as a request needs it, read in one statement: the user, the course of the user's
+// class and the catalogue version the database is at.
+struct SessionView {
+    SessionRecord session;
+    User user;
+    std::optional<std::int64_t> classCourseId;
+    std::int64_t catalogueVersion = 0;
+};
+
+// Which levels each course holds, as of one catalogue version.
+struct CourseCatalogue {
+    std::int64_t version = 0;
+    std::map<std::int64_t, std::set<std::int64_t>> levels;  // course: its level ids
+    std::optional<std::int64_t> firstCourse;                 // the lowest course id
+
+    bool Exists(std::int64_t course) const { return levels.contains(course); }
+    bool Holds(std::int64_t course, std::int64_t level) const {
+        auto found = levels.find(course);
+        return found != levels.end() && found->second.contains(level);
+    }
+};
+
 // One pupil's line of a class's progress report.
 struct PupilProgress {
     std::string username;
@@ -109,7 +136,8 @@ struct ClassDeletion {
 };
 
 // The school server's data, in the terms of its actions and commands, over either backend.
-// Each operation is one transaction: it either happens whole or not at all. Failures name what
+// Each operation is one transaction: it either happens whole or not at all. Safe to share
+// between threads. Failures name what
 // was refused ("no class 12", "the user name x is taken") or carry the database's message.
 class SchoolStore {
 public:
@@ -156,12 +184,20 @@ public:
 
     // Stores one result; it is on disk when this returns success.
     Result<std::int64_t> AddResult(const StoredResult& result);
+    // Stores the result of one request once, in one statement: nothing when a result of the
+    // same `requestHash` is stored already (on this server process or another).
+    Result<std::optional<std::int64_t>> AddResultOnce(const StoredResult& result, const std::string& requestHash);
+    // The courses' level lists, at least as new as `version` (one a session view gave). A copy
+    // is kept and read again only when the database's version has moved past it, so that
+    // every server process on one database sees a course change at its next request.
+    Result<std::shared_ptr<const CourseCatalogue>> Catalogue(std::int64_t version);
     // A user's results in upload order, of one course or of all.
     Result<std::vector<StoredResult>> ResultsOf(std::int64_t userId, std::optional<std::int64_t> courseId = std::nullopt);
     Result<std::vector<PupilProgress>> ClassProgress(std::int64_t classId);
 
     Status CreateSession(const SessionRecord& session);
     Result<std::optional<SessionRecord>> FindSession(const std::string& idHash);
+    Result<std::optional<SessionView>> FindSessionView(const std::string& idHash);
     Status TouchSession(const std::string& idHash, Seconds now);
     Status DeleteSession(const std::string& idHash);
     // Removes the sessions idle since before `idleBefore` or created before `createdBefore`.
@@ -180,6 +216,8 @@ public:
 
 private:
     Database& db;
+    std::mutex catalogueMutex;
+    std::shared_ptr<const CourseCatalogue> catalogue;
 };
 
 }  // namespace zimbly::school

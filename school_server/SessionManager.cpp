@@ -32,17 +32,17 @@ Result<std::string> SessionManager::Start(std::int64_t userId, const std::string
     return sid;
 }
 
-Result<std::optional<SessionRecord>> SessionManager::Resume(const std::string& sid, Seconds now) {
-    using R = Result<std::optional<SessionRecord>>;
-    if (sid.size() != 2 * idBytes) return std::optional<SessionRecord>();
+Result<std::optional<SessionView>> SessionManager::Resume(const std::string& sid, Seconds now) {
+    using R = Result<std::optional<SessionView>>;
+    if (sid.size() != 2 * idBytes) return std::optional<SessionView>();
     const std::string idHash = HashId(sid);
-    auto found = store.FindSession(idHash);
+    auto found = store.FindSessionView(idHash);
     if (!found) return R::Failure(found.error());
-    if (!found->has_value()) return std::optional<SessionRecord>();
-    SessionRecord& session = **found;
+    if (!found->has_value()) return std::optional<SessionView>();
+    SessionRecord& session = (*found)->session;
     if (now - session.lastSeen >= policy.idle || now - session.created >= policy.absolute) {
         if (Status ended = store.DeleteSession(idHash); !ended) return R::Failure(ended.error());
-        return std::optional<SessionRecord>();
+        return std::optional<SessionView>();
     }
     if (now - session.lastSeen >= policy.touchEvery) {
         if (Status touched = store.TouchSession(idHash, now); !touched) return R::Failure(touched.error());

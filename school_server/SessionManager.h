@@ -34,9 +34,9 @@ public:
     // makes a new one. Sessions that have ended are cleared away on the way now and then.
     Result<std::string> Start(std::int64_t userId, const std::string& aesKey, const std::string& aesIv,
                               const std::string& token, Seconds now);
-    // The session that `sid` names while it lasts; nothing for an unknown or ended one (an ended
-    // one is removed).
-    Result<std::optional<SessionRecord>> Resume(const std::string& sid, Seconds now);
+    // The session that `sid` names while it lasts, with its user; nothing for an unknown or
+    // ended one (an ended one is removed). One read, and a write once a minute at most.
+    Result<std::optional<SessionView>> Resume(const std::string& sid, Seconds now);
     Status End(const std::string& sid);
 
     static std::string HashId(const std::string& sid);

@@ -83,17 +83,26 @@ void BM_LoggedInUploadThroughTheService(benchmark::State& state) {
     SessionManager sessions(*school.store);
     const std::string sid = sessions.Start(school.pupil, aesKey, aesIv, token, 1'700'000'000).value();
     auto keySet = Protocol::KeySet::FromBase64(aesKey, aesIv).value();
-    std::string payload;
-    for (std::string_view v : {"132", "Program=W,1,W,1-Function=", "4", "1", "1", "300", "3.5", "Linux", "1.0", "2"}) {
-        payload += std::string(v) + std::string(Keystile_Security::separator);
-    }
-    HttpForm form;
-    form.AddField("Action", "SendProgressData");
-    form.AddField("GameName", "Zimbly");
-    form.AddField("GameVersion", "1.0");
-    form.AddField("SID", sid);
-    form.AddField("EncryptedInfo", keySet.Encrypt(payload + token));
+    // Each iteration is a new completion (its own time): a repeated request is stored once.
+    long n = 0;
+    auto next = [&] {
+        std::string payload;
+        const std::string time = std::to_string(++n) + ".5";
+        for (std::string_view v : {"132", "Program=W,1,W,1-Function=", "4", "1", "1", "300", time.c_str(), "Linux", "1.0", "2"}) {
+            payload += std::string(v) + std::string(Keystile_Security::separator);
+        }
+        HttpForm form;
+        form.AddField("Action", "SendProgressData");
+        form.AddField("GameName", "Zimbly");
+        form.AddField("GameVersion", "1.0");
+        form.AddField("SID", sid);
+        form.AddField("EncryptedInfo", keySet.Encrypt(payload + token));
+        return form;
+    };
     for (auto _ : state) {
+        state.PauseTiming();
+        const HttpForm form = next();
+        state.ResumeTiming();
         std::string body = service.Handle(form);
         benchmark::DoNotOptimize(body);
     }

@@ -112,6 +112,68 @@ TEST_P(DatabaseTest, WritersOfSeveralHandlesAllCommit) {
     EXPECT_EQ(All().size(), static_cast<std::size_t>(handles * writes));
 }
 
+// Many threads on one handle, as the request threads of one server: the writes that wait are
+// committed together, yet each keeps its own outcome. A work that fails, by its own choice or by
+// a statement that fails, leaves nothing behind and takes nothing of the others with it.
+TEST_P(DatabaseTest, WritesCommittedTogetherKeepTheirOwnOutcomes) {
+    constexpr int threads = 8, writes = 40;
+    std::atomic<int> confirmed{0}, wrongOutcomes{0}, readFailures{0};
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
+            for (int i = 0; i < writes; ++i) {
+                const std::int64_t n = t * 1000 + i;
+                const int kind = i % 3;  // 0 commits, 1 gives up, 2 runs into a bad statement
+                Status s = db->Transaction(Database::Kind::Write, [&](SqlConnection& sql) -> Status {
+                    if (Status first = Exec(sql, "INSERT INTO t (n) VALUES (?)", {n}); !first) return first;
+                    if (kind == 1) return Status::Failure("given up");
+                    if (kind == 2) return Exec(sql, "INSERT INTO t (no_such_column) VALUES (1)");
+                    return Exec(sql, "INSERT INTO t (n) VALUES (?)", {n + 500});
+                });
+                if (s.ok() != (kind == 0)) ++wrongOutcomes;
+                if (s.ok()) ++confirmed;
+                // Reads go on beside the writes and see every confirmed one.
+                Status read = db->Transaction(Database::Kind::Read, [&](SqlConnection& sql) -> Status {
+                    auto rows = sql.Query("SELECT COUNT(*) FROM t WHERE n = ? OR n = ?", {n, n + 500});
+                    if (!rows) return Status::Failure(rows.error());
+                    return rows->front().Int(0) == (kind == 0 ? 2 : 0) ? Success() : Status::Failure("wrong count");
+                });
+                if (!read) ++readFailures;
+            }
+        });
+    }
+    for (auto& t : running) t.join();
+    EXPECT_EQ(wrongOutcomes, 0);
+    EXPECT_EQ(readFailures, 0);
+    EXPECT_EQ(All().size(), static_cast<std::size_t>(2 * confirmed));
+}
+
+// A write of one statement commits alone; one that fails leaves nothing open behind it on the
+// connection, which the next writes use again.
+TEST_P(DatabaseTest, AWriteStatementCommitsAloneAndAFailedOneLeavesNothingOpen) {
+    const std::vector<SqlValue> seven = {std::int64_t{7}};
+    auto rows = db->WriteStatement("INSERT INTO t (n) VALUES (?) RETURNING n", seven);
+    ASSERT_TRUE(rows.ok()) << rows.error();
+    EXPECT_EQ(rows->front().Int(0), 7);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(db->WriteStatement("INSERT INTO no_such_table VALUES (1)", {}).ok());
+    EXPECT_FALSE(db->WriteStatement("INSERT INTO t (n) VALUES (?)", {}).ok());  // a parameter missing
+    const std::vector<SqlValue> eight = {std::int64_t{8}};
+    EXPECT_TRUE(db->WriteStatement("INSERT INTO t (n) VALUES (?)", eight).ok());
+    EXPECT_TRUE(db->Transaction(Database::Kind::Write, [](SqlConnection& sql) {
+                      return Exec(sql, "INSERT INTO t (n) VALUES (9)");
+                  }).ok());
+    EXPECT_EQ(All().size(), 3u);
+}
+
+// A read transaction cannot write: every write goes through the writer's commit.
+TEST_P(DatabaseTest, ReadTransactionsRefuseToWrite) {
+    Status s = db->Transaction(Database::Kind::Read, [](SqlConnection& sql) {
+        return Exec(sql, "INSERT INTO t (n) VALUES (1)");
+    });
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(All().empty());
+}
+
 ZIMBLY_ON_BOTH_BACKENDS(DatabaseTest);
 
 TEST(PostgresDatabaseTest, NumbersPlaceholdersOutsideQuotesAndComments) {

@@ -1,4 +1,5 @@
 #include "school_server/Schema.h"
+#include "school_server/SchoolStore.h"
 
 #include "StorageBackends.h"
 
@@ -47,6 +48,37 @@ TEST_P(SchemaTest, AFailingStepAppliesNothing) {
     EXPECT_TRUE(again.ok());
     all.back().statements = {"CREATE TABLE half (a BIGINT)"};
     EXPECT_TRUE(Migrate(*db, all).ok());
+}
+
+// A database made by the first release, with a result in it, is brought up to date whole.
+TEST_P(SchemaTest, ADatabaseOfTheFirstVersionKeepsItsResults) {
+    testing::ScratchDatabase old(GetParam());
+    auto oldDb = old.Open();
+    ASSERT_TRUE(oldDb);
+    ASSERT_TRUE(Migrate(*oldDb, SchemaMigrations().subspan(0, 1)).ok());
+    SchoolStore store(*oldDb);
+    User u;
+    u.username = "ann";
+    const std::int64_t ann = *store.AddUser(u);
+    ASSERT_TRUE(oldDb->Transaction(Database::Kind::Write, [&](SqlConnection& sql) -> Status {
+        for (const char* statement :
+             {"INSERT INTO courses (id, name, created) VALUES (2, 'Easy', 0)",
+              "INSERT INTO course_levels (course_id, position, level_id, record) VALUES (2, 0, 132, '132|')",
+              "INSERT INTO results (user_id, level_id, course_id, solution, moves, collected, total, score, time_taken,"
+              " platform, version, uploaded) SELECT id, 132, 2, 'P', 4, 1, 1, 300, 1.5, 'L', 'v', 0 FROM users"}) {
+            if (auto r = sql.Query(statement); !r) return Status::Failure(r.error());
+        }
+        return Success();
+    }).ok());
+
+    Status migrated = Migrate(*oldDb);
+    ASSERT_TRUE(migrated.ok()) << migrated.error();
+    EXPECT_EQ(*SchemaVersion(*oldDb), LatestSchemaVersion());
+    const StoredResult next{ann, 132, 2, "P", 4, 1, 1, 300, 1.5, "L", "v", 1};
+    EXPECT_TRUE(store.AddResultOnce(next, "h1")->has_value());
+    EXPECT_FALSE(store.AddResultOnce(next, "h1")->has_value());
+    EXPECT_EQ(store.ResultsOf(ann)->size(), 2u);
+    EXPECT_TRUE((*store.Catalogue(0))->Holds(2, 132));
 }
 
 ZIMBLY_ON_BOTH_BACKENDS(SchemaTest);

@@ -37,10 +37,11 @@ using testing::SchoolClient;
 using testing::TemporaryFolder;
 
 // A school with one class and one pupil, "ann" with the password "ann-pass", made with the
-// administration commands.
-void MakeSchool(const std::filesystem::path& folder) {
+// administration commands; in the folder's own SQLite file unless `database` names another.
+void MakeSchool(const std::filesystem::path& folder, const std::string& database = "") {
     auto run = [&](std::vector<std::string> args, const std::string& input = "") {
         args.insert(args.end(), {"--data", folder.string()});
+        if (!database.empty()) args.insert(args.end(), {"--database", database});
         std::ostringstream out, err;
         std::istringstream in(input);
         AdminContext context{out, err, in, SystemNow, PasswordHasher::Minimal()};
@@ -408,11 +409,11 @@ int FreePort() {
 // The real server program, started and ended by the test.
 class ServerProcess {
 public:
-    ServerProcess(const std::filesystem::path& folder, int port) {
+    ServerProcess(const std::filesystem::path& folder, int port, const std::string& database) {
         const std::string portText = std::to_string(port);
         const std::string folderText = folder.string();
         std::vector<const char*> argv = {ZIMBLY_SCHOOL_SERVER_PROGRAM, "serve", "--data", folderText.c_str(),
-                                         "--port", portText.c_str(), nullptr};
+                                         "--database", database.c_str(), "--port", portText.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -435,11 +436,16 @@ private:
     pid_t pid = -1;
 };
 
-// The server is killed while a pupil's results are being uploaded, several at a time. Every
-// result whose upload was answered with success must be there after the restart.
-TEST(SchoolServerCrashTest, EveryResultThatWasConfirmedSurvivesAKill) {
+// The server is killed while a pupil's results are being uploaded, several at a time, so that
+// commits are being made together. Every result whose upload was answered with success must be
+// there after the restart.
+class SchoolServerCrashTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SchoolServerCrashTest, EveryResultThatWasConfirmedSurvivesAKill) {
+    testing::ScratchDatabase database(GetParam());
+    if (!database.Available()) GTEST_SKIP() << "PostgreSQL cases skipped: run under scripts/with-postgres";
     TemporaryFolder folder;
-    MakeSchool(folder.Path());
+    MakeSchool(folder.Path(), database.Location());
     const int port = FreePort();
     auto key = ServerKeyFile::Load(folder.Path() / "private-key.pem");
     ASSERT_TRUE(key.ok());
@@ -448,9 +454,9 @@ TEST(SchoolServerCrashTest, EveryResultThatWasConfirmedSurvivesAKill) {
 
     std::set<std::string> confirmed;
     {
-        ServerProcess server(folder.Path(), port);
+        ServerProcess server(folder.Path(), port, database.Location());
         ASSERT_TRUE(client.Login("ann", "ann-pass").fields);
-        constexpr int inFlight = 4, killAfter = 20;
+        constexpr int inFlight = 8, killAfter = 40;
         std::vector<std::unique_ptr<Outcome>> outcomes;
         std::vector<std::string> moves;
         int next = 0;
@@ -485,7 +491,7 @@ TEST(SchoolServerCrashTest, EveryResultThatWasConfirmedSurvivesAKill) {
         ASSERT_TRUE(killed);
     }
 
-    ServerProcess restarted(folder.Path(), port);
+    ServerProcess restarted(folder.Path(), port, database.Location());
     ASSERT_TRUE(client.Login("ann", "ann-pass").fields);
     Outcome progress = client.Execute("GetProgressData", {"0.1.0", ""});
     ASSERT_TRUE(progress.fields) << progress.Text();
@@ -495,11 +501,13 @@ TEST(SchoolServerCrashTest, EveryResultThatWasConfirmedSurvivesAKill) {
         const auto fields = RecordText::SplitFields(record);
         stored.insert(std::string(fields[3]));
     }
-    EXPECT_GE(confirmed.size(), 20u);
+    EXPECT_GE(confirmed.size(), 40u);
     RecordProperty("confirmed", static_cast<int>(confirmed.size()));
     RecordProperty("stored", static_cast<int>(stored.size()));
     for (const std::string& m : confirmed) EXPECT_TRUE(stored.contains(m)) << "confirmed result " << m << " is lost";
 }
+
+ZIMBLY_ON_BOTH_BACKENDS(SchoolServerCrashTest);
 
 #endif
 

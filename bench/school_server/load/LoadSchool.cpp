@@ -114,7 +114,7 @@ Status LoadSchool::Open() {
         if (!made) return Status::Failure(made.error());
         const std::string separator = postgresBaseUrl.find('?') == std::string::npos ? "?" : "&";
         location = postgresBaseUrl + separator + "options=-csearch_path%3D" + postgresSchema;
-        storage = "PostgreSQL (" + settingsText + "), " + std::to_string(PostgresDatabase::defaultConnections) + " pooled connections";
+        storage = "PostgreSQL (" + settingsText + "), " + "a pool of connections that grows to the request threads (at most " + std::to_string(PostgresDatabase::maximumConnections) + ")";
     } else {
         return Status::Failure("unknown backend \"" + settings.backend + "\" (sqlite or postgresql)");
     }

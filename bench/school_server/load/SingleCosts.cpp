@@ -34,7 +34,8 @@ Result<double> TimePerRun(int count, double budgetSeconds, Step step, int warmUp
 
 }  // namespace
 
-Result<SingleCosts> MeasureSingleCosts(LoadSchool& school, LoadClient& client, const LoadClient::Values& upload) {
+Result<SingleCosts> MeasureSingleCosts(LoadSchool& school, LoadClient& client,
+                                       const std::function<LoadClient::Values(long)>& upload) {
     using R = Result<SingleCosts>;
     SingleCosts costs;
 
@@ -89,15 +90,21 @@ Result<SingleCosts> MeasureSingleCosts(LoadSchool& school, LoadClient& client, c
     if (!commit) return R::Failure(commit.error());
     costs.resultCommitMs = *commit;
 
-    // The same request handed to the service again and again: the server keeps no record of a
-    // logged-in request's encryption, so each one stores another result.
+    // New completions handed to the service one after another, made beforehand so that only the
+    // server's work is timed.
     if (auto login = client.Login(pupil.username, pupil.password); !login.ok()) return R::Failure(login.error);
-    auto form = client.BuildForm("SendProgressData", upload);
-    if (!form) return R::Failure(form.error());
-    auto handled = TimePerRun(300, 0.5, [&]() -> Status {
-        const std::string body = school.Service().Handle(*form);
+    constexpr int uploads = 300, warmUps = 20;
+    std::vector<HttpForm> forms;
+    for (long n = 0; n < uploads + warmUps; ++n) {
+        auto form = client.BuildForm("SendProgressData", upload(n));
+        if (!form) return R::Failure(form.error());
+        forms.push_back(std::move(*form));
+    }
+    std::size_t next = 0;
+    auto handled = TimePerRun(uploads, 0.5, [&]() -> Status {
+        const std::string body = school.Service().Handle(forms[next++]);
         return body.starts_with("ERROR") ? Status::Failure("the service refused the upload: " + body) : Success();
-    }, 20);
+    }, warmUps);
     if (!handled) return R::Failure(handled.error());
     costs.uploadThroughServiceMs = *handled;
     return costs;

@@ -4,6 +4,8 @@
 #include "bench/school_server/load/LoadSchool.h"
 #include "engine/Result.h"
 
+#include <functional>
+
 namespace zimbly::school::load {
 
 // The cost of each step that may limit a phase, measured one at a time on this machine with
@@ -22,7 +24,9 @@ struct SingleCosts {
 };
 
 // Takes about two seconds with the interactive password cost. Adds results for the first pupil,
-// and logs `client` in as that pupil; `upload` is the values of one upload.
-Result<SingleCosts> MeasureSingleCosts(LoadSchool& school, LoadClient& client, const LoadClient::Values& upload);
+// and logs `client` in as that pupil; `upload(n)` is the values of the n-th upload, each a new
+// completion (the server stores a repeated request once).
+Result<SingleCosts> MeasureSingleCosts(LoadSchool& school, LoadClient& client,
+                                       const std::function<LoadClient::Values(long)>& upload);
 
 }  // namespace zimbly::school::load

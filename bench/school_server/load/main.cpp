@@ -227,10 +227,12 @@ Result<Target> UseRunningServer(const Options& options) {
 }
 
 // A level's result as the finish detector uploads it: level, program, moves, collected, total,
-// score, time, platform, version, course. The version field carries the upload's own mark.
+// score, time, platform, version, course. The version field carries the upload's own mark, and
+// each has a time of its own: the server keeps one result for one request.
 LoadClient::Values Upload(const std::vector<std::string>& levels, const std::string& mark, int client, long n) {
     const std::string& level = levels[static_cast<std::size_t>(client + n) % levels.size()];
-    return {level, "Program=W,1,L,0,W,2-Function=", std::to_string(3 + n % 5), "1", "1", "300", "12.5", "Linux",
+    return {level, "Program=W,1,L,0,W,2-Function=", std::to_string(3 + n % 5), "1", "1", "300",
+            std::to_string(n) + "." + std::to_string(client), "Linux",
             mark, std::to_string(LoadSchool::courseId)};
 }
 
@@ -335,7 +337,7 @@ int Run(const Options& options) {
         std::printf("Game client check: the game's Keystile_Manager logged in and uploaded; the load clients' forms match it\n");
 
         LoadClient calibrating(target);
-        auto costs = MeasureSingleCosts(own, calibrating, sample);
+        auto costs = MeasureSingleCosts(own, calibrating, [&](long n) { return Upload(school.levelIds, "calibrate" + std::to_string(n), 0, n); });
         if (!costs) return Fail(costs.error());
         const double cores = std::max(1u, std::thread::hardware_concurrency());
         const double rsaCeiling = std::min<double>(s.serverThreads, cores) * 1000.0 / costs->rsaDecryptMs;

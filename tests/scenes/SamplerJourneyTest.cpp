@@ -1,7 +1,8 @@
 // A family's whole journey through the Sampler edition, headless, through the real scenes and
 // the pointer: the splash screen, the easy course, every topic's introduction page and tutorial
 // video, every level solved with its official program entered by taps in the editor, the
-// certificate at the end, and every result found again in the save file.
+// certificate at the end, and every result found again in the save file; and the same course as a
+// new child plays it, with its mistakes, a hint, an undo, a padlock and the bin at the end.
 #include "editor/ClickCommandBox.h"
 #include "editor/CommandTable.h"
 #include "editor/CommandTemplates.h"
@@ -311,7 +312,7 @@ protected:
         return text;
     }
 
-    // Presses run on a program that fails: the words in the cat's bubble once the run is over.
+    // Presses run on a program that fails: the words drawn in the cat's bubble once the run is over.
     std::string RunThatFails() {
         Tap(Find("Execute Button"));
         const CatBubble* bubble = Find("Cat Bubble")->GetComponent<CatBubble>();
@@ -319,13 +320,66 @@ protected:
         if (!platform.RunUntil([&] { return bubble->IsShown() && run->CurrentState() != RunProgram::State::Pause; }, 60)) {
             return "(the run did not end in words)";
         }
+        platform.Step();
         EXPECT_FALSE(engine().FindObjectOfType<LevelCompletePopup>());
-        return bubble->Words();
+        GameObject* words = Find("Cat Bubble")->Find("Text");
+        if (!words || !words->ActiveInHierarchy() || !words->GetComponent<Text>()->Enabled()) return "(no words drawn)";
+        ExpectOnScreen(CentreOf(words));
+        return words->GetComponent<Text>()->text;
+    }
+
+    // A loop level as a child who forgets the loop's count plays it: three failed runs with the
+    // cat's words for each, the hint that comes after them, the count put right, a mistaken tap
+    // that takes the loop out and the undo that brings it back, and the run that solves it.
+    void FailThreeTimesTakeTheHintUndoAMistakeAndSolve(const LevelProgress& level) {
+        const Plan& plan = plans->at(level.LevelFilename);
+        // The loop as it is dropped counts 2: two passes where three are wanted.
+        std::vector<Planned> twoPasses = plan.program;
+        ASSERT_EQ(twoPasses.front().letter, 'D');
+        ASSERT_EQ(twoPasses.front().value, 3);
+        twoPasses.front().value = 2;
+        Build(Find("Program"), twoPasses);
+        if (HasFatalFailure()) return;
+        GameObject* loop = CommandsIn(Find("Program")).front();
+        const HintButton& hint = *Find("Hint Button")->GetComponent<HintButton>();
+        EXPECT_EQ(RunThatFails(), "I didn't reach the flag.");
+        EXPECT_FALSE(hint.IsShown());
+        // Two more passes on the loop's badge: the cat walks on past the flag to an empty tile, twice.
+        Tap(Find("Execute Button"));
+        Tap(loop->Find("Parameter"));
+        Tap(loop->Find("Parameter"));
+        EXPECT_EQ(RunThatFails(), "There is no coin here!");
+        EXPECT_FALSE(hint.IsShown());
+        Tap(Find("Execute Button"));
+        EXPECT_EQ(RunThatFails(), "There is no coin here!");
+        // The third failed run brings the hint; pressed where it is drawn, it lights the loop.
+        ASSERT_TRUE(hint.IsShown());
+        Tap(Find("Hint Button"));
+        EXPECT_EQ(hint.LitBlock(), loop);
+        const Text& hintWord = *engine().Find("Hint Mark")->Find("Text")->GetComponent<Text>();
+        EXPECT_TRUE(hintWord.Enabled());
+        EXPECT_EQ(hintWord.text, HintButton::changeText);
+        hintTaken = true;
+        // Its count, tapped round to 3.
+        const CommandBox& box = *Find("Program")->GetComponent<CommandBox>();
+        for (int taps = 0; taps < 9 && box.GetParameter(0) != 3; ++taps) Tap(loop->Find("Parameter"));
+        ASSERT_EQ(ProgramText(), plan.text);
+        EXPECT_EQ(hint.LitBlock(), nullptr);
+        // A tap on the loop's header by mistake takes it out, body and all; undo brings it back.
+        Tap(loop->Find("Button"));
+        ASSERT_EQ(ProgramText(), "Program=-Function=");
+        Tap(Find("Undo Button"));
+        EXPECT_EQ(ProgramText(), plan.text);
+        ASSERT_EQ(CommandsIn(Find("Program")).size(), 1u);
+        EXPECT_EQ(CommandsIn(CommandsIn(Find("Program")).front()).size(), plan.program.front().body.size());
+        RunToTheResult();
     }
 
     static std::map<std::string, Plan>* plans;
     // Whether Build drags the palette's commands into the boxes rather than tapping them in.
     bool dragFromPalette = false;
+    // Whether the hint button was pressed on the way.
+    bool hintTaken = false;
     HeadlessVideo video;
     HeadlessPlatform platform;
     testing::PointerScript mouse{platform};
@@ -389,7 +443,6 @@ TEST_F(SamplerJourneyTest, FromTheSplashScreenToTheCertificateAndBackToEveryResu
     EXPECT_EQ(TextOf("LevelsText"), "Sequencing - Movement");
 }
 
-
 // The same course as a new child plays it: every command dragged from the palette, the first
 // video left for "Play the level", a padlock tapped on the way, three failed runs on a loop
 // level with the cat's words for each, the hint, a mistaken tap undone, and at the end the
@@ -405,7 +458,6 @@ TEST_F(SamplerJourneyTest, ANewChildDragsFailsTakesTheHintUndoesAMistakeAndDelet
     ASSERT_EQ(levels.size(), 25u);
     int videos = 0;
     bool padlockTapped = false;
-    bool hintTaken = false;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const LevelProgress& level = *levels[i];
         SCOPED_TRACE(level.LevelFilename);
@@ -432,45 +484,7 @@ TEST_F(SamplerJourneyTest, ANewChildDragsFailsTakesTheHintUndoesAMistakeAndDelet
         }
         if (HasFatalFailure()) return;
         if (level.LevelFilename == "Sampler-Loop-1-Straight") {
-            const Plan& plan = plans->at(level.LevelFilename);
-            // The loop as it is dropped counts 2: two passes where three are wanted.
-            std::vector<Planned> twoPasses = plan.program;
-            ASSERT_EQ(twoPasses.front().letter, 'D');
-            ASSERT_EQ(twoPasses.front().value, 3);
-            twoPasses.front().value = 2;
-            Build(Find("Program"), twoPasses);
-            if (HasFatalFailure()) return;
-            GameObject* loop = CommandsIn(Find("Program")).front();
-            const HintButton& hint = *Find("Hint Button")->GetComponent<HintButton>();
-            EXPECT_EQ(RunThatFails(), "I didn't reach the flag.");
-            EXPECT_FALSE(hint.IsShown());
-            // Two more passes on the loop's badge: the cat walks on past the flag to an empty tile, twice.
-            Tap(Find("Execute Button"));
-            Tap(loop->Find("Parameter"));
-            Tap(loop->Find("Parameter"));
-            EXPECT_EQ(RunThatFails(), "There is no coin here!");
-            EXPECT_FALSE(hint.IsShown());
-            Tap(Find("Execute Button"));
-            EXPECT_EQ(RunThatFails(), "There is no coin here!");
-            // The third failed run brings the hint; pressed where it is drawn, it lights the loop.
-            ASSERT_TRUE(hint.IsShown());
-            Tap(Find("Hint Button"));
-            EXPECT_EQ(hint.LitBlock(), loop);
-            EXPECT_EQ(engine().Find("Hint Mark")->Find("Text")->GetComponent<Text>()->text, HintButton::changeText);
-            hintTaken = true;
-            // Its count, tapped round to 3.
-            const CommandBox& box = *Find("Program")->GetComponent<CommandBox>();
-            for (int taps = 0; taps < 9 && box.GetParameter(0) != 3; ++taps) Tap(loop->Find("Parameter"));
-            ASSERT_EQ(ProgramText(), plan.text);
-            EXPECT_EQ(hint.LitBlock(), nullptr);
-            // A tap on the loop's header by mistake takes it out, body and all; undo brings it back.
-            Tap(loop->Find("Button"));
-            ASSERT_EQ(ProgramText(), "Program=-Function=");
-            Tap(Find("Undo Button"));
-            EXPECT_EQ(ProgramText(), plan.text);
-            ASSERT_EQ(CommandsIn(Find("Program")).size(), 1u);
-            EXPECT_EQ(CommandsIn(CommandsIn(Find("Program")).front()).size(), plan.program.front().body.size());
-            RunToTheResult();
+            FailThreeTimesTakeTheHintUndoAMistakeAndSolve(level);
         } else {
             Solve(level);
         }
@@ -489,8 +503,6 @@ TEST_F(SamplerJourneyTest, ANewChildDragsFailsTakesTheHintUndoesAMistakeAndDelet
     EXPECT_EQ(journeyLog.CountLevel(Log::Level::Error), 0);
     EXPECT_EQ(journeyLog.CountLevel(Log::Level::Warning), 0);
 
-    // Back on the splash screen, the bin: "No" keeps every star, "Yes" takes them all.
-    const std::filesystem::path save = GameManager::SaveFilePath("easy");
     // What the first level's button shows: its three gold stars, or its padlock once the course
     // starts again.
     auto firstLevelsStar = [&] {
@@ -500,6 +512,25 @@ TEST_F(SamplerJourneyTest, ANewChildDragsFailsTakesTheHintUndoesAMistakeAndDelet
         const SamplerLevelSelectMenu& menu = *engine().FindObjectOfType<SamplerLevelSelectMenu>();
         return std::string(shown == menu.colour_star ? "gold" : shown == menu.colour_no_star ? "empty" : "other");
     };
+
+    // The first level played again, its program spoilt and run: the stars earned stay.
+    Tap(Find("Home Button"));
+    Tap(Find("Easy Button"));
+    ASSERT_EQ(Scene(), SceneNames::SamplerLevelSelect);
+    Tap(Find("Level Button 1"));
+    ASSERT_TRUE(platform.RunUntil([&] { return Scene() == levels[1]->LevelFilename; }, 5));
+    platform.StepFrames(2);
+    ASSERT_EQ(ProgramText(), plans->at(levels[1]->LevelFilename).text);
+    Tap(CommandsIn(Find("Program")).back()->Find("Button"));
+    EXPECT_EQ(RunThatFails(), "I didn't reach the flag.");
+    Tap(Find("Menu Button"));
+    ASSERT_TRUE(platform.RunUntil([&] { return Scene() == SceneNames::SamplerLevelSelect; }, 5));
+    platform.StepFrames(2);
+    EXPECT_EQ(TextOf("Star Total Text"), "60/60");
+    EXPECT_EQ(firstLevelsStar(), "gold");
+
+    // Back on the splash screen, the bin: "No" keeps every star, "Yes" takes them all.
+    const std::filesystem::path save = GameManager::SaveFilePath("easy");
     for (const char* answer : {"No", "Yes"}) {
         SCOPED_TRACE(answer);
         Tap(Find("Home Button"));

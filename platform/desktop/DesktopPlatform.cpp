@@ -8,6 +8,7 @@
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +115,12 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         return Made::Failure(std::string("no display to open a window on: ") + (reason ? reason : "GLFW does not start"));
     }
 
+#ifdef M_TRIM_THRESHOLD
+    // A software renderer allocates and frees its frame's working memory every frame; handing
+    // it back to the system each time (glibc trims above 128 KiB) costs it page faults and
+    // copies on every frame. Up to 64 MiB stays in the process to be used again.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     std::unique_ptr<DesktopPlatform> platform(new DesktopPlatform(options));
     // The window itself never multisamples: whether smooth edges are affordable is known only once
     // the context tells which renderer it is, and a window cannot change its framebuffer then.

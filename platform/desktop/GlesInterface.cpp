@@ -175,30 +175,37 @@ void GlesInterface::Submit(const std::vector<Vertex>& vertices, Mode mode, Color
     commands.push_back(command);
 }
 
-void GlesInterface::SubmitRounded(const Vertex (&quad)[4], const std::optional<std::array<float, 4>>& core, Mode mode,
-                                  std::optional<Mode> coreMode, Color colour, unsigned texture) {
-    if (!core) {
+void GlesInterface::SubmitRounded(const Vertex (&quad)[4], const std::optional<Grid>& grid, Mode mode,
+                                  std::optional<Mode> crossMode, Color colour, unsigned texture) {
+    if (!grid) {
         Submit({quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]}, mode, colour, texture);
         return;
     }
-    // Every value is affine over the parallelogram, so the inner corners carry what the whole
-    // quad would have given them; the ring's trapezoids share their edges exactly with the core.
+    // Every value is affine over the parallelogram, so each grid point carries what the whole
+    // quad would have given it; neighbouring cells share their corners exactly, leaving no gaps.
     auto at = [&](float s, float t) {
         auto mix = [&](float Vertex::*field) {
             return quad[0].*field + s * (quad[1].*field - quad[0].*field) + t * (quad[3].*field - quad[0].*field);
         };
         return Vertex{mix(&Vertex::x), mix(&Vertex::y), mix(&Vertex::u), mix(&Vertex::v), mix(&Vertex::lx), mix(&Vertex::ly)};
     };
-    const auto& [left, bottom, right, top] = *core;
-    Vertex inner[4] = {at(left, bottom), at(right, bottom), at(right, top), at(left, top)};
-    std::vector<Vertex> ring;
-    ring.reserve(24);
-    for (int i = 0; i < 4; ++i) {
-        int j = (i + 1) % 4;
-        ring.insert(ring.end(), {quad[i], quad[j], inner[j], quad[i], inner[j], inner[i]});
+    Vertex points[6][6];
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) points[j][i] = at(grid->across[static_cast<std::size_t>(i)], grid->up[static_cast<std::size_t>(j)]);
     }
-    Submit(ring, mode, colour, texture);
-    if (coreMode) Submit({inner[0], inner[1], inner[2], inner[0], inner[2], inner[3]}, *coreMode, colour, texture);
+    std::vector<Vertex> edge, cross;
+    edge.reserve(20 * 6);
+    cross.reserve(5 * 6);
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 5; ++i) {
+            bool inCross = (i == 2 && j >= 1 && j <= 3) || (j == 2 && i >= 1 && i <= 3);
+            std::vector<Vertex>& into = inCross ? cross : edge;
+            const Vertex &a = points[j][i], &b = points[j][i + 1], &c = points[j + 1][i + 1], &d = points[j + 1][i];
+            into.insert(into.end(), {a, b, c, a, c, d});
+        }
+    }
+    Submit(edge, mode, colour, texture);
+    if (crossMode) Submit(cross, *crossMode, colour, texture);
 }
 
 void GlesInterface::Flush(int width, int height) {
@@ -268,21 +275,31 @@ void GlesInterface::DrawShadow(const UiItem& item, float width, float height, fl
     Vector2 a = c[0] - across * grow - up * grow + drop, b = c[1] + across * grow - up * grow + drop;
     Vector2 d = c[2] + across * grow + up * grow + drop, e = c[3] - across * grow + up * grow + drop;
     Vertex quad[4] = {corner(a, 0, 0), corner(b, w, 0), corner(d, w, h), corner(e, 0, h)};
-    // Under a solid panel's inside the shadow would only be painted over.
-    std::optional<std::array<float, 4>> hidden;
-    if (std::optional<std::array<float, 4>> inside = PanelInside(width, height, radius); inside && underSolid) {
-        hidden = std::array<float, 4>{(grow + (*inside)[0] * width) / w, (grow + lift + (*inside)[1] * height) / h,
-                                      (grow + (*inside)[2] * width) / w, (grow + lift + (*inside)[3] * height) / h};
+    // Under a solid panel's inside the shadow would only be painted over: the panel's grid, in
+    // the shadow's own quad, leaves it out there.
+    std::optional<Grid> hidden;
+    if (std::optional<Grid> inside = PanelInside(width, height, radius); inside && underSolid) {
+        hidden = Grid{};
+        for (std::size_t k = 0; k < 6; ++k) {
+            hidden->across[k] = (grow + inside->across[k] * width) / w;
+            hidden->up[k] = (grow + lift + inside->up[k] * height) / h;
+        }
+        hidden->across.front() = hidden->up.front() = 0;
+        hidden->across.back() = hidden->up.back() = 1;
     }
     SubmitRounded(quad, hidden, PanelMode, std::nullopt, {0, 0, 0, 0.18f}, 0);
 }
 
-std::optional<std::array<float, 4>> GlesInterface::PanelInside(float width, float height, float radius) {
-    // A pixel further than the corner radius and one more from every edge is wholly inside the
-    // rounded rectangle, whatever the corners do.
-    float margin = radius + 1;
-    if (2 * margin >= width || 2 * margin >= height) return std::nullopt;
-    return std::array<float, 4>{margin / width, margin / height, 1 - margin / width, 1 - margin / height};
+std::optional<GlesInterface::Grid> GlesInterface::PanelInside(float width, float height, float radius) {
+    // A pixel further than the corner radius and one more from two edges, or one pixel from
+    // the edges between the corners, is wholly inside the rounded rectangle (its soft edge
+    // reaches half a pixel in).
+    const float edge = 1, corner = radius + 1;
+    if (2 * corner >= width || 2 * corner >= height) return std::nullopt;
+    auto cuts = [&](float side) {
+        return std::array<float, 6>{0, edge / side, corner / side, 1 - corner / side, 1 - edge / side, 1};
+    };
+    return Grid{cuts(width), cuts(height)};
 }
 
 void GlesInterface::DrawPanel(const UiItem& item, Color colour) {

@@ -67,14 +67,21 @@ private:
         bool opaque = false;
     };
 
+    // Where a rounded rectangle's edge plays a part: five cuts across and five up (fractions of
+    // its quad, from 0 to 1) make a 5 x 5 grid whose middle cross (the centre cell and the four
+    // beside it) lies wholly inside the rounded rectangle.
+    struct Grid {
+        std::array<float, 6> across, up;
+    };
+
     GlesInterface() = default;
     Status Compile();
     float CornerRadius(float width, float height) const;
     // `underSolid`: the panel drawn next covers its inside completely.
     void DrawShadow(const UiItem& item, float width, float height, float radius, bool underSolid);
-    // The part of a rounded rectangle its edge leaves untouched, as fractions (left, bottom,
-    // right, top); none when the rectangle is too small to have one.
-    static std::optional<std::array<float, 4>> PanelInside(float width, float height, float radius);
+    // The grid of a rounded rectangle whose cross its edge leaves untouched; none when the
+    // rectangle is too small to have one.
+    static std::optional<Grid> PanelInside(float width, float height, float radius);
     void DrawPanel(const UiItem& item, Color colour);
     void DrawPicture(const UiItem& item);
     void DrawFilePicture(const UiItem& item, const FilePicture& picture);
@@ -84,12 +91,11 @@ private:
     void DrawOutline(const UiItem& item);
     // Two triangles over the item's corners with its picture points.
     static std::vector<Vertex> TexturedQuad(const UiItem& item);
-    // A rounded element over the parallelogram `quad` (corners in order, its texture and panel
-    // coordinates with them): the part within `core` (fractions of the quad across and up:
-    // left, bottom, right, top) in `coreMode`, or left out with no `coreMode`; the ring around
-    // it in `mode`. Without a core the whole quad goes in `mode`.
-    void SubmitRounded(const Vertex (&quad)[4], const std::optional<std::array<float, 4>>& core, Mode mode,
-                       std::optional<Mode> coreMode, Color colour, unsigned texture);
+    // A rounded element over the parallelogram `quad` (corners in order, their texture and panel
+    // coordinates with them): the grid's cross in `crossMode` (left out without one), the rest in
+    // `mode`. Without a grid the whole quad goes in `mode`.
+    void SubmitRounded(const Vertex (&quad)[4], const std::optional<Grid>& grid, Mode mode, std::optional<Mode> crossMode,
+                       Color colour, unsigned texture);
     void Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture);
     // Draws the commands gathered for the frame.
     void Flush(int width, int height);

@@ -8,6 +8,7 @@
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -77,13 +78,13 @@ void OpenInBrowser(std::string_view url) {
     }).detach();
 }
 
-GLFWwindow* OpenWindow(const DesktopOptions& options, int samples, int creationApi) {
+GLFWwindow* OpenWindow(const DesktopOptions& options, int creationApi) {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, creationApi);
-    glfwWindowHint(GLFW_SAMPLES, samples);
+    glfwWindowHint(GLFW_SAMPLES, 0);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_RESIZABLE, options.resizable ? GLFW_TRUE : GLFW_FALSE);
     glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
@@ -114,12 +115,19 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         return Made::Failure(std::string("no display to open a window on: ") + (reason ? reason : "GLFW does not start"));
     }
 
+#ifdef M_TRIM_THRESHOLD
+    // A software renderer allocates and frees its frame's working memory every frame; handing
+    // it back to the system each time (glibc trims above 128 KiB) costs it page faults and
+    // copies on every frame. Up to 64 MiB stays in the process to be used again.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     std::unique_ptr<DesktopPlatform> platform(new DesktopPlatform(options));
-    // The native context first (GLX on X11), then EGL; each with and then without multisampling.
+    // The window itself never multisamples: whether smooth edges are affordable is known only once
+    // the context tells which renderer it is, and a window cannot change its framebuffer then.
+    // The renderer multisamples into a target of its own instead (GlesRenderer::Create). The
+    // native context first (GLX on X11), then EGL.
     for (int api : {GLFW_NATIVE_CONTEXT_API, GLFW_EGL_CONTEXT_API}) {
-        for (int samples : {std::max(options.samples, 0), 0}) {
-            if (!platform->window) platform->window = OpenWindow(options, samples, api);
-        }
+        if (!platform->window) platform->window = OpenWindow(options, api);
     }
     if (!platform->window) {
         glfwTerminate();
@@ -132,17 +140,8 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     bool software = rendererName.find("llvmpipe") != std::string::npos ||
                     rendererName.find("softpipe") != std::string::npos ||
                     rendererName.find("SwiftShader") != std::string::npos;
+    int samples = software ? 0 : std::max(options.samples, 0);
     if (software && options.samples > 0) {
-        glfwDestroyWindow(platform->window);
-        platform->window = nullptr;
-        for (int api : {GLFW_NATIVE_CONTEXT_API, GLFW_EGL_CONTEXT_API}) {
-            if (!platform->window) platform->window = OpenWindow(options, 0, api);
-        }
-        if (!platform->window) {
-            glfwTerminate();
-            return Made::Failure("the window does not open again without multisampling");
-        }
-        glfwMakeContextCurrent(platform->window);
         Log::Info("Window: software renderer " + rendererName + ", edges drawn without multisampling");
     }
     glfwSwapInterval(options.swapInterval);
@@ -151,7 +150,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         glfwSetWindowSizeLimits(platform->window, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
     }
 
-    auto renderer = GlesRenderer::Create(options.fontFile.empty() ? DefaultFontFile() : options.fontFile);
+    auto renderer = GlesRenderer::Create(options.fontFile.empty() ? DefaultFontFile() : options.fontFile, samples);
     if (!renderer) return Made::Failure("the renderer does not start: " + renderer.error());
     platform->rendererInstance = std::move(*renderer);
     if (options.audio) platform->audioBackend = OpenAlAudio::Create();

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/UiPictures.h"
+#include "platform/desktop/MipChain.h"
 #include "platform/desktop/PngFile.h"
 
 #include <GLES3/gl3.h>
@@ -33,12 +34,13 @@ void main() {
 }
 )";
 
-// Colours arrive premultiplied by their alpha, as the pictures are.
-const char* const kFragmentShader = R"(#version 300 es
+// Colours arrive premultiplied by their alpha, as the pictures are. Each kind of element has its
+// own fragment shader on this common start: a uniform choosing between them would cost a software
+// renderer the dearest of them everywhere.
+const char* const kFragmentStart = R"(#version 300 es
 precision highp float;
 in vec2 vUv;
 in vec2 vLocal;
-uniform int uMode;
 uniform vec4 uColor;
 uniform vec2 uRect;
 uniform float uRadius;
@@ -46,33 +48,51 @@ uniform float uSoftness;
 uniform float uContrast;
 uniform sampler2D uTexture;
 out vec4 fragColor;
-void main() {
-    if (uMode == 0 || uMode == 4) {
-        vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        float inside = clamp(0.5 - d / uSoftness, 0.0, 1.0);
-        // A panel is its colour; a picture from a file is cut to the same rounded card.
-        fragColor = (uMode == 0 ? uColor : texture(uTexture, vUv) * uColor) * inside;
-    } else if (uMode == 3) {
-        // A ring outside the rounded rectangle: a white line against the edge, then solid colour
-        // to a third of its reach, then fading out. The white line shows on a coloured block,
-        // the colour on a light box.
-        vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        float solid = uSoftness * 0.4;
-        float outer = 1.0 - clamp((d - solid) / (uSoftness - solid), 0.0, 1.0);
-        float inner = clamp(d + 0.5, 0.0, 1.0);
-        float core = 1.0 - clamp(d - solid * 0.4 + 0.5, 0.0, 1.0);
-        fragColor = mix(uColor, vec4(uColor.a), core) * outer * inner;
-    } else if (uMode == 1) {
-        fragColor = texture(uTexture, vUv) * uColor;
-    } else {
-        // Glyph coverage, a little firmer so that small text stays solid.
-        float coverage = texture(uTexture, vUv).r;
-        fragColor = uColor * clamp(coverage * uContrast, 0.0, 1.0);
-    }
+// The distance to the edge of the rounded rectangle, negative inside.
+float RoundedDistance() {
+    vec2 q = abs(vLocal - uRect * 0.5) - uRect * 0.5 + vec2(uRadius);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
 }
 )";
+
+// Indexed by GlesInterface's Mode.
+const char* const kFragmentMains[] = {
+    // A panel is its colour.
+    R"(void main() {
+    float inside = clamp(0.5 - RoundedDistance() / uSoftness, 0.0, 1.0);
+    fragColor = uColor * inside;
+})",
+    R"(void main() {
+    fragColor = texture(uTexture, vUv) * uColor;
+})",
+    // Glyph coverage, a little firmer so that small text stays solid.
+    R"(void main() {
+    float coverage = texture(uTexture, vUv).r;
+    fragColor = uColor * clamp(coverage * uContrast, 0.0, 1.0);
+})",
+    // A ring outside the rounded rectangle: a white line against the edge, then solid colour to
+    // a third of its reach, then fading out. The white line shows on a coloured block, the colour
+    // on a light box.
+    R"(void main() {
+    float d = RoundedDistance();
+    float solid = uSoftness * 0.4;
+    float outer = 1.0 - clamp((d - solid) / (uSoftness - solid), 0.0, 1.0);
+    float inner = clamp(d + 0.5, 0.0, 1.0);
+    float core = 1.0 - clamp(d - solid * 0.4 + 0.5, 0.0, 1.0);
+    fragColor = mix(uColor, vec4(uColor.a), core) * outer * inner;
+})",
+    // A picture from a file is cut to the same rounded card as a panel.
+    R"(void main() {
+    float inside = clamp(0.5 - RoundedDistance() / uSoftness, 0.0, 1.0);
+    fragColor = (texture(uTexture, vUv) * uColor) * inside;
+})",
+    // The inside of a panel, away from its edge.
+    R"(void main() {
+    fragColor = uColor;
+})",
+};
+constexpr const char* kModeNames[] = {"interface (panel)", "interface (picture)", "interface (text)",
+                                      "interface (outline)", "interface (picture file)", "interface (flat)"};
 
 // A badge lighter than this shows its symbol in kDarkSymbol instead of white.
 constexpr float kLightBadge = 0.85f;
@@ -107,20 +127,25 @@ GlesInterface::~GlesInterface() {
     if (videoTexture) glDeleteTextures(1, &videoTexture);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
-    if (program) glDeleteProgram(program);
+    for (const Program& p : programs) {
+        if (p.id) glDeleteProgram(p.id);
+    }
 }
 
 Status GlesInterface::Compile() {
-    Result<GLuint> linked = LinkShaderProgram(kVertexShader, kFragmentShader, "interface");
-    if (!linked) return Status::Failure(linked.error());
-    program = *linked;
-    uScreen = glGetUniformLocation(program, "uScreen");
-    uMode = glGetUniformLocation(program, "uMode");
-    uColor = glGetUniformLocation(program, "uColor");
-    uRect = glGetUniformLocation(program, "uRect");
-    uRadius = glGetUniformLocation(program, "uRadius");
-    uContrast = glGetUniformLocation(program, "uContrast");
-    uSoftness = glGetUniformLocation(program, "uSoftness");
+    for (int mode = 0; mode < kModes; ++mode) {
+        std::string fragment = std::string(kFragmentStart) + kFragmentMains[mode];
+        Result<GLuint> linked = LinkShaderProgram(kVertexShader, fragment.c_str(), kModeNames[mode]);
+        if (!linked) return Status::Failure(linked.error());
+        Program& p = programs[mode];
+        p.id = *linked;
+        p.uScreen = glGetUniformLocation(p.id, "uScreen");
+        p.uColor = glGetUniformLocation(p.id, "uColor");
+        p.uRect = glGetUniformLocation(p.id, "uRect");
+        p.uRadius = glGetUniformLocation(p.id, "uRadius");
+        p.uContrast = glGetUniformLocation(p.id, "uContrast");
+        p.uSoftness = glGetUniformLocation(p.id, "uSoftness");
+    }
 
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -139,12 +164,99 @@ Status GlesInterface::Compile() {
 
 void GlesInterface::Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture) {
     if (vertices.empty()) return;
-    Color c = Premultiplied(colour);
-    glUniform1i(uMode, mode);
-    glUniform4f(uColor, c.r, c.g, c.b, c.a);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    Command command;
+    command.mode = mode;
+    command.colour = Premultiplied(colour);
+    command.texture = texture;
+    command.shape = shape;
+    command.first = static_cast<int>(frameVertices.size());
+    command.count = static_cast<int>(vertices.size());
+    frameVertices.insert(frameVertices.end(), vertices.begin(), vertices.end());
+    commands.push_back(command);
+}
+
+void GlesInterface::SubmitRounded(const Vertex (&quad)[4], const std::optional<Grid>& grid, Mode mode,
+                                  std::optional<Mode> crossMode, Color colour, unsigned texture) {
+    if (!grid) {
+        Submit({quad[0], quad[1], quad[2], quad[0], quad[2], quad[3]}, mode, colour, texture);
+        return;
+    }
+    // Every value is affine over the parallelogram, so each grid point carries what the whole
+    // quad would have given it; neighbouring cells share their corners exactly, leaving no gaps.
+    auto at = [&](float s, float t) {
+        auto mix = [&](float Vertex::*field) {
+            return quad[0].*field + s * (quad[1].*field - quad[0].*field) + t * (quad[3].*field - quad[0].*field);
+        };
+        return Vertex{mix(&Vertex::x), mix(&Vertex::y), mix(&Vertex::u), mix(&Vertex::v), mix(&Vertex::lx), mix(&Vertex::ly)};
+    };
+    Vertex points[6][6];
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 6; ++i) points[j][i] = at(grid->across[static_cast<std::size_t>(i)], grid->up[static_cast<std::size_t>(j)]);
+    }
+    std::vector<Vertex> edge, cross;
+    edge.reserve(20 * 6);
+    cross.reserve(5 * 6);
+    for (int j = 0; j < 5; ++j) {
+        for (int i = 0; i < 5; ++i) {
+            bool inCross = (i == 2 && j >= 1 && j <= 3) || (j == 2 && i >= 1 && i <= 3);
+            std::vector<Vertex>& into = inCross ? cross : edge;
+            const Vertex &a = points[j][i], &b = points[j][i + 1], &c = points[j + 1][i + 1], &d = points[j + 1][i];
+            into.insert(into.end(), {a, b, c, a, c, d});
+        }
+    }
+    Submit(edge, mode, colour, texture);
+    if (crossMode) Submit(cross, *crossMode, colour, texture);
+}
+
+void GlesInterface::Flush(int width, int height) {
+    if (font && font->Version() != fontVersion && fontTexture) {
+        // Once a frame, after every text of it has added its glyphs. Reduced levels keep small
+        // text smooth; the glyphs' padding keeps them apart there.
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        UploadMipmapped(GL_R8, GL_RED, 1, FontAtlas::atlasSize, FontAtlas::atlasSize, font->Pixels().data());
+        fontVersion = font->Version();
+    }
+    if (commands.empty()) return;
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    // The whole frame's vertices in one upload: a buffer filled again between draws would make a
+    // software renderer finish the draws before it first.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frameVertices.size() * sizeof(Vertex)), frameVertices.data(),
+                 GL_STREAM_DRAW);
+    for (const Program& p : programs) {
+        glUseProgram(p.id);
+        glUniform2f(p.uScreen, static_cast<float>(width), static_cast<float>(height));
+    }
+    int current = -1;
+    bool blending = true;
+    for (const Command& command : commands) {
+        const Program& p = programs[command.mode];
+        if (command.mode != current) {
+            glUseProgram(p.id);
+            current = command.mode;
+        }
+        const Color& c = command.colour;
+        glUniform4f(p.uColor, c.r, c.g, c.b, c.a);
+        if (command.mode == PanelMode || command.mode == OutlineMode || command.mode == FileMode) {
+            glUniform2f(p.uRect, command.shape.width, command.shape.height);
+            glUniform1f(p.uRadius, command.shape.radius);
+            glUniform1f(p.uSoftness, command.shape.softness);
+        }
+        if (command.mode == TextMode) glUniform1f(p.uContrast, command.shape.contrast);
+        // A solid flat colour replaces what is below it: blending it would give the same pixels.
+        bool blend = !(command.mode == FlatMode && c.a >= 1);
+        if (blend != blending) {
+            if (blend) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            blending = blend;
+        }
+        glBindTexture(GL_TEXTURE_2D, command.texture);
+        glDrawArrays(GL_TRIANGLES, command.first, command.count);
+    }
+    glBindVertexArray(0);
 }
 
 float GlesInterface::CornerRadius(float width, float height) const {
@@ -152,20 +264,42 @@ float GlesInterface::CornerRadius(float width, float height) const {
     return std::min(0.2f * std::min(width, height), 22 * list.Space().scale);
 }
 
-void GlesInterface::DrawShadow(const UiItem& item, float width, float height, float radius) {
+void GlesInterface::DrawShadow(const UiItem& item, float width, float height, float radius, bool underSolid) {
     const auto& c = item.corners;
     Vector2 across = (c[1] - c[0]) / width, up = (c[3] - c[0]) / height;
-    float soft = std::max(6.0f, 10 * list.Space().scale), grow = soft * 0.5f;
-    Vector2 drop = up * (-0.35f * soft);
-    glUniform2f(uRect, width + 2 * grow, height + 2 * grow);
-    glUniform1f(uRadius, radius + grow);
-    glUniform1f(uSoftness, soft);
+    float soft = std::max(6.0f, 10 * list.Space().scale), grow = soft * 0.5f, lift = 0.35f * soft;
+    Vector2 drop = up * -lift;
+    float w = width + 2 * grow, h = height + 2 * grow;
+    shape = {w, h, radius + grow, soft, 1};
     auto corner = [&](Vector2 at, float lx, float ly) { return Vertex{at.x, at.y, 0, 0, lx, ly}; };
     Vector2 a = c[0] - across * grow - up * grow + drop, b = c[1] + across * grow - up * grow + drop;
     Vector2 d = c[2] + across * grow + up * grow + drop, e = c[3] - across * grow + up * grow + drop;
-    float w = width + 2 * grow, h = height + 2 * grow;
-    Vertex s0 = corner(a, 0, 0), s1 = corner(b, w, 0), s2 = corner(d, w, h), s3 = corner(e, 0, h);
-    Submit({s0, s1, s2, s0, s2, s3}, PanelMode, {0, 0, 0, 0.18f}, 0);
+    Vertex quad[4] = {corner(a, 0, 0), corner(b, w, 0), corner(d, w, h), corner(e, 0, h)};
+    // Under a solid panel's inside the shadow would only be painted over: the panel's grid, in
+    // the shadow's own quad, leaves it out there.
+    std::optional<Grid> hidden;
+    if (std::optional<Grid> inside = PanelInside(width, height, radius); inside && underSolid) {
+        hidden = Grid{};
+        for (std::size_t k = 0; k < 6; ++k) {
+            hidden->across[k] = (grow + inside->across[k] * width) / w;
+            hidden->up[k] = (grow + lift + inside->up[k] * height) / h;
+        }
+        hidden->across.front() = hidden->up.front() = 0;
+        hidden->across.back() = hidden->up.back() = 1;
+    }
+    SubmitRounded(quad, hidden, PanelMode, std::nullopt, {0, 0, 0, 0.18f}, 0);
+}
+
+std::optional<GlesInterface::Grid> GlesInterface::PanelInside(float width, float height, float radius) {
+    // A pixel further than the corner radius and one more from two edges, or one pixel from
+    // the edges between the corners, is wholly inside the rounded rectangle (its soft edge
+    // reaches half a pixel in).
+    const float edge = 1, corner = radius + 1;
+    if (2 * corner >= width || 2 * corner >= height) return std::nullopt;
+    auto cuts = [&](float side) {
+        return std::array<float, 6>{0, edge / side, corner / side, 1 - corner / side, 1 - edge / side, 1};
+    };
+    return Grid{cuts(width), cuts(height)};
 }
 
 void GlesInterface::DrawPanel(const UiItem& item, Color colour) {
@@ -175,13 +309,11 @@ void GlesInterface::DrawPanel(const UiItem& item, Color colour) {
     float radius = CornerRadius(width, height);
     // A solid panel lies on the screen like a card: a soft shadow a little below it. (Under a
     // see-through panel the shadow would grey the panel itself.)
-    if (colour.a >= 0.95f) DrawShadow(item, width, height, radius);
-    glUniform2f(uRect, width, height);
-    glUniform1f(uRadius, radius);
-    glUniform1f(uSoftness, 1);
-    Vertex v0{c[0].x, c[0].y, 0, 0, 0, 0}, v1{c[1].x, c[1].y, 0, 0, width, 0};
-    Vertex v2{c[2].x, c[2].y, 0, 0, width, height}, v3{c[3].x, c[3].y, 0, 0, 0, height};
-    Submit({v0, v1, v2, v0, v2, v3}, PanelMode, colour, 0);
+    if (colour.a >= 0.95f) DrawShadow(item, width, height, radius, colour.a >= 1);
+    shape = {width, height, radius, 1, 1};
+    Vertex quad[4] = {{c[0].x, c[0].y, 0, 0, 0, 0}, {c[1].x, c[1].y, 0, 0, width, 0},
+                      {c[2].x, c[2].y, 0, 0, width, height}, {c[3].x, c[3].y, 0, 0, 0, height}};
+    SubmitRounded(quad, PanelInside(width, height, radius), PanelMode, FlatMode, colour, 0);
 }
 
 std::vector<GlesInterface::Vertex> GlesInterface::TexturedQuad(const UiItem& item) {
@@ -200,9 +332,7 @@ void GlesInterface::DrawOutline(const UiItem& item) {
     // The same rounding as the panels', so the ring hugs a panel's corners.
     float radius = std::min(0.2f * std::min(width, height), 22 * list.Space().scale);
     Vector2 across = (c[1] - c[0]) / width, up = (c[3] - c[0]) / height;
-    glUniform2f(uRect, width, height);
-    glUniform1f(uRadius, radius);
-    glUniform1f(uSoftness, reach);
+    shape = {width, height, radius, reach, 1};
     auto corner = [&](Vector2 at, float lx, float ly) { return Vertex{at.x, at.y, 0, 0, lx, ly}; };
     Vertex a = corner(c[0] - across * reach - up * reach, -reach, -reach);
     Vertex b = corner(c[1] + across * reach - up * reach, width + reach, -reach);
@@ -219,13 +349,7 @@ unsigned GlesInterface::TextureFor(const std::string& name) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->size, 0, GL_RGBA, GL_UNSIGNED_BYTE, picture->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture->width, picture->size, picture->rgba.data());
     pictureTextures.emplace(name, texture);
     return texture;
 }
@@ -262,13 +386,7 @@ const GlesInterface::FilePicture* GlesInterface::FilePictureFor(const std::strin
     picture.height = image->height;
     glGenTextures(1, &picture.texture);
     glBindTexture(GL_TEXTURE_2D, picture.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture.width, picture.height, image->rgba.data());
     return &picture;
 }
 
@@ -293,14 +411,12 @@ void GlesInterface::DrawFilePicture(const UiItem& item, const FilePicture& pictu
     }
     float radius = CornerRadius(width, height);
     // A see-through picture would show its shadow through itself.
-    if (picture.opaque && item.color.a >= 0.95f) DrawShadow(item, width, height, radius);
-    glUniform2f(uRect, width, height);
-    glUniform1f(uRadius, radius);
-    glUniform1f(uSoftness, 1);
+    if (picture.opaque && item.color.a >= 0.95f) DrawShadow(item, width, height, radius, item.color.a >= 1);
+    shape = {width, height, radius, 1, 1};
     // Picture rows run from the top, so the top edge samples the smaller v.
-    Vertex a{c[0].x, c[0].y, u0, v1, 0, 0}, b{c[1].x, c[1].y, u1, v1, width, 0};
-    Vertex d{c[2].x, c[2].y, u1, v0, width, height}, e{c[3].x, c[3].y, u0, v0, 0, height};
-    Submit({a, b, d, a, d, e}, FileMode, item.color, picture.texture);
+    Vertex quad[4] = {{c[0].x, c[0].y, u0, v1, 0, 0}, {c[1].x, c[1].y, u1, v1, width, 0},
+                      {c[2].x, c[2].y, u1, v0, width, height}, {c[3].x, c[3].y, u0, v0, 0, height}};
+    SubmitRounded(quad, PanelInside(width, height, radius), FileMode, PictureMode, item.color, picture.texture);
 }
 
 void GlesInterface::DrawPicture(const UiItem& item) {
@@ -371,20 +487,8 @@ void GlesInterface::DrawLabel(const UiItem& item) {
     if (!font || item.fontPixels < 1) return;
     // A text longer than its rectangle wraps onto more lines rather than spilling out of it.
     FontAtlas::Layout layout = font->LayOut(item.text, item.fontPixels, Vector2::Distance(item.corners[0], item.corners[1]));
-    if (font->Version() != fontVersion) {
-        if (!fontTexture) glGenTextures(1, &fontTexture);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::atlasSize, FontAtlas::atlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     font->Pixels().data());
-        // Reduced levels keep small text smooth; the glyphs' padding keeps them apart there.
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        fontVersion = font->Version();
-    }
+    // The glyphs this text added reach the texture once the frame's texts are all laid out (Flush).
+    if (!fontTexture) glGenTextures(1, &fontTexture);
     const auto& c = item.corners;
     Vector2 centre = (c[0] + c[1] + c[2] + c[3]) / 4;
     // The text follows the rectangle's own axes, so a turned element turns its label too.
@@ -403,22 +507,16 @@ void GlesInterface::DrawLabel(const UiItem& item) {
         vertices.insert(vertices.end(), {a, b, d, a, d, e});
     }
     // Reduced glyphs lose contrast at their edges; a firmer coverage gives it back.
-    glUniform1f(uContrast, item.fontPixels < FontAtlas::referencePixels * 0.6f ? 1.25f : 1.1f);
+    shape.contrast = item.fontPixels < FontAtlas::referencePixels * 0.6f ? 1.25f : 1.1f;
     Submit(vertices, TextMode, item.color, fontTexture);
 }
 
 void GlesInterface::Draw(Engine& engine, int width, int height) {
     list.Build(engine, width, height);
+    frameVertices.clear();
+    commands.clear();
     if (list.Items().empty()) return;
-    glUseProgram(program);
-    glUniform2f(uScreen, static_cast<float>(width), static_cast<float>(height));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     for (const UiItem& item : list.Items()) {
         switch (item.kind) {
             case UiItem::Kind::Panel: DrawPanel(item, item.color); break;
@@ -428,7 +526,11 @@ void GlesInterface::Draw(Engine& engine, int width, int height) {
             case UiItem::Kind::Outline: DrawOutline(item); break;
         }
     }
-    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Flush(width, height);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }

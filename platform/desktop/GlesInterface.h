@@ -5,7 +5,9 @@
 #include "platform/desktop/FontAtlas.h"
 
 #include <filesystem>
+#include <array>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,7 +23,10 @@ class Engine;
 // UiPictures (badges on a rounded square of the image's colour), the picture files of its
 // PictureFiles (read once, cut to a rounded card), the rings of Outlines and text in the rounded
 // font.
-// Everything blends with premultiplied alpha, in the UiList's order. Needs a current context.
+// Everything blends with premultiplied alpha, in the UiList's order. A frame's vertices go to the
+// driver in one upload and each kind of element has a program of its own; the inside of a rounded
+// panel, where its edge plays no part, is drawn flat, and a solid panel's shadow only where the
+// panel leaves it visible. Needs a current context.
 class GlesInterface {
 public:
     // Without a readable font the interface still draws, only without text (logged once).
@@ -37,7 +42,24 @@ private:
         float u, v;    // texture coordinates
         float lx, ly;  // pixels within the panel, for its rounded corners
     };
-    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2, OutlineMode = 3, FileMode = 4 };
+    enum Mode { PanelMode = 0, PictureMode = 1, TextMode = 2, OutlineMode = 3, FileMode = 4, FlatMode = 5 };
+    static constexpr int kModes = 6;
+    struct Program {
+        unsigned id = 0;
+        int uScreen = -1, uColor = -1, uRect = -1, uRadius = -1, uSoftness = -1, uContrast = -1;
+    };
+    // The rounded-rectangle values of the elements submitted next (a shadow, a panel, a ring).
+    struct Shape {
+        float width = 0, height = 0, radius = 0, softness = 1, contrast = 1;
+    };
+    // One draw of the frame, over its vertices in the frame's buffer.
+    struct Command {
+        Mode mode = PanelMode;
+        Color colour;  // premultiplied
+        unsigned texture = 0;
+        Shape shape;
+        int first = 0, count = 0;
+    };
     // A picture read from its file (engine/render/PictureFiles.h); texture 0 when it could not be.
     struct FilePicture {
         unsigned texture = 0;
@@ -45,10 +67,21 @@ private:
         bool opaque = false;
     };
 
+    // Where a rounded rectangle's edge plays a part: five cuts across and five up (fractions of
+    // its quad, from 0 to 1) make a 5 x 5 grid whose middle cross (the centre cell and the four
+    // beside it) lies wholly inside the rounded rectangle.
+    struct Grid {
+        std::array<float, 6> across, up;
+    };
+
     GlesInterface() = default;
     Status Compile();
     float CornerRadius(float width, float height) const;
-    void DrawShadow(const UiItem& item, float width, float height, float radius);
+    // `underSolid`: the panel drawn next covers its inside completely.
+    void DrawShadow(const UiItem& item, float width, float height, float radius, bool underSolid);
+    // The grid of a rounded rectangle whose cross its edge leaves untouched; none when the
+    // rectangle is too small to have one.
+    static std::optional<Grid> PanelInside(float width, float height, float radius);
     void DrawPanel(const UiItem& item, Color colour);
     void DrawPicture(const UiItem& item);
     void DrawFilePicture(const UiItem& item, const FilePicture& picture);
@@ -58,11 +91,21 @@ private:
     void DrawOutline(const UiItem& item);
     // Two triangles over the item's corners with its picture points.
     static std::vector<Vertex> TexturedQuad(const UiItem& item);
+    // A rounded element over the parallelogram `quad` (corners in order, their texture and panel
+    // coordinates with them): the grid's cross in `crossMode` (left out without one), the rest in
+    // `mode`. Without a grid the whole quad goes in `mode`.
+    void SubmitRounded(const Vertex (&quad)[4], const std::optional<Grid>& grid, Mode mode, std::optional<Mode> crossMode,
+                       Color colour, unsigned texture);
     void Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture);
+    // Draws the commands gathered for the frame.
+    void Flush(int width, int height);
     unsigned TextureFor(const std::string& pictureName);
 
-    unsigned program = 0, vertexArray = 0, vertexBuffer = 0;
-    int uScreen = -1, uMode = -1, uColor = -1, uRect = -1, uRadius = -1, uSoftness = -1, uContrast = -1;
+    Program programs[kModes];
+    unsigned vertexArray = 0, vertexBuffer = 0;
+    Shape shape;
+    std::vector<Vertex> frameVertices;
+    std::vector<Command> commands;
     std::unique_ptr<FontAtlas> font;
     unsigned fontTexture = 0;
     int fontVersion = -1;

@@ -6,6 +6,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -14,8 +15,9 @@ namespace zimbly {
 
 namespace {
 
-// GLSL ES 3.00: the same text compiles for WebGL 2.
-const char* const kVertexShader = R"(#version 300 es
+// GLSL ES 3.00: the same text compiles for WebGL 2. Each shading has a program of its own: a
+// uniform choosing the shading would still cost a software renderer the dearest path.
+const char* const kLitVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -35,24 +37,20 @@ void main() {
 )";
 
 // Soft light for young eyes: a warm sun from above and to the side, a sky-and-ground ambient so
-// that no face goes black, and the baked occlusion darkening creases.
-const char* const kFragmentShader = R"(#version 300 es
+// that no face goes black, and the baked occlusion darkening creases. uAlphaFloor is 1 for
+// opaque meshes (their alpha is ignored) and 0 for blended ones.
+const char* const kLitFragmentShader = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
 in vec4 vColor;
 in float vOcclusion;
 uniform vec4 uColor;
-uniform int uLit;
-uniform int uOpaque;
+uniform float uAlphaFloor;
 uniform float uEmission;
 uniform vec3 uLightDirection;
 out vec4 fragColor;
 void main() {
     vec4 base = vColor * uColor;
-    if (uLit == 0) {
-        fragColor = uOpaque == 1 ? vec4(base.rgb, 1.0) : base;
-        return;
-    }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float sun = max(dot(n, uLightDirection), 0.0);
@@ -60,9 +58,51 @@ void main() {
     vec3 ambient = mix(vec3(0.44, 0.42, 0.48), vec3(0.60, 0.63, 0.70), sky) * vOcclusion;
     vec3 light = ambient + vec3(0.52, 0.49, 0.43) * sun * (0.6 + 0.4 * vOcclusion);
     vec3 rgb = base.rgb * light + base.rgb * uEmission;
-    fragColor = vec4(rgb, uOpaque == 1 ? 1.0 : base.a);
+    fragColor = vec4(rgb, max(base.a, uAlphaFloor));
 }
 )";
+
+const char* const kUnlitVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+// A background: the same place on the screen, but on the far plane (depth 1), behind everything
+// the camera after it has drawn.
+const char* const kBackgroundVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    vec4 position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+    gl_Position = position.xyww;
+}
+)";
+
+const char* const kUnlitFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform float uAlphaFloor;
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor * uColor;
+    fragColor = vec4(base.rgb, max(base.a, uAlphaFloor));
+}
+)";
+
+// A mesh of at most this many corners, all in one plane, may be drawn as a background.
+constexpr std::size_t kMaxBackgroundCorners = 64;
 
 constexpr int kFloatsPerVertex = 11;
 // Buffers of run-time meshes not drawn for this many frames are released.
@@ -86,11 +126,12 @@ std::array<float, 9> NormalMatrix(const Matrix4& m) {
 
 }  // namespace
 
-Result<std::unique_ptr<GlesRenderer>> GlesRenderer::Create(const std::filesystem::path& fontFile) {
+Result<std::unique_ptr<GlesRenderer>> GlesRenderer::Create(const std::filesystem::path& fontFile, int samples) {
     using Made = Result<std::unique_ptr<GlesRenderer>>;
     std::unique_ptr<GlesRenderer> renderer(new GlesRenderer());
     Status compiled = renderer->Compile();
     if (!compiled) return Made::Failure(compiled.error());
+    if (samples > 0) renderer->SetUpMultisampling(samples);
     auto interface = GlesInterface::Create(fontFile);
     if (!interface) return Made::Failure(interface.error());
     renderer->interface = std::move(*interface);
@@ -104,22 +145,89 @@ GlesRenderer::~GlesRenderer() {
         glDeleteBuffers(1, &gpu.vertexBuffer);
         glDeleteBuffers(1, &gpu.indexBuffer);
     }
-    if (program) glDeleteProgram(program);
+    for (Program* p : {&lit, &unlit, &background}) {
+        if (p->id) glDeleteProgram(p->id);
+    }
+    if (multisample.framebuffer) glDeleteFramebuffers(1, &multisample.framebuffer);
+    if (multisample.colour) glDeleteRenderbuffers(1, &multisample.colour);
+    if (multisample.depth) glDeleteRenderbuffers(1, &multisample.depth);
 }
 
 Status GlesRenderer::Compile() {
-    Result<GLuint> linked = LinkShaderProgram(kVertexShader, kFragmentShader, "world");
-    if (!linked) return Status::Failure(linked.error());
-    program = *linked;
-    uViewProjection = glGetUniformLocation(program, "uViewProjection");
-    uModel = glGetUniformLocation(program, "uModel");
-    uNormalMatrix = glGetUniformLocation(program, "uNormalMatrix");
-    uColor = glGetUniformLocation(program, "uColor");
-    uLit = glGetUniformLocation(program, "uLit");
-    uOpaque = glGetUniformLocation(program, "uOpaque");
-    uEmission = glGetUniformLocation(program, "uEmission");
-    uLightDirection = glGetUniformLocation(program, "uLightDirection");
+    struct Source {
+        Program& program;
+        const char* vertex;
+        const char* fragment;
+        const char* name;
+    };
+    for (const Source& source : {Source{lit, kLitVertexShader, kLitFragmentShader, "world (lit)"},
+                                 Source{unlit, kUnlitVertexShader, kUnlitFragmentShader, "world (unlit)"},
+                                 Source{background, kBackgroundVertexShader, kUnlitFragmentShader, "background"}}) {
+        Result<GLuint> linked = LinkShaderProgram(source.vertex, source.fragment, source.name);
+        if (!linked) return Status::Failure(linked.error());
+        Program& p = source.program;
+        p.id = *linked;
+        p.uViewProjection = glGetUniformLocation(p.id, "uViewProjection");
+        p.uModel = glGetUniformLocation(p.id, "uModel");
+        p.uNormalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
+        p.uColor = glGetUniformLocation(p.id, "uColor");
+        p.uAlphaFloor = glGetUniformLocation(p.id, "uAlphaFloor");
+        p.uEmission = glGetUniformLocation(p.id, "uEmission");
+        p.uLightDirection = glGetUniformLocation(p.id, "uLightDirection");
+    }
+    // From above and to the left of the usual viewpoints, so the two sides of a tile they show
+    // differ in brightness.
+    Vector3 light = Vector3(-0.45f, 1.0f, -0.25f).Normalized();
+    glUseProgram(lit.id);
+    glUniform3f(lit.uLightDirection, light.x, light.y, light.z);
+    glUseProgram(background.id);
+    glUniform1f(background.uAlphaFloor, 1);
+    glUseProgram(0);
     return Success();
+}
+
+void GlesRenderer::SetUpMultisampling(int samples) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    multisample.samples = std::min(samples, static_cast<int>(most));
+    if (multisample.samples <= 0) {
+        multisample.samples = 0;
+        return;
+    }
+    glGenFramebuffers(1, &multisample.framebuffer);
+    glGenRenderbuffers(1, &multisample.colour);
+    glGenRenderbuffers(1, &multisample.depth);
+}
+
+void GlesRenderer::BindFrameTarget(int width, int height) {
+    if (multisample.samples == 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (width != multisample.width || height != multisample.height) {
+        glBindRenderbuffer(GL_RENDERBUFFER, multisample.colour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, multisample.samples, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, multisample.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, multisample.samples, GL_DEPTH_COMPONENT24, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, multisample.framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, multisample.colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, multisample.depth);
+        multisample.width = width;
+        multisample.height = height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Drawn without smooth edges rather than not at all.
+            Log::Warning("Renderer: no multisampled target of " + std::to_string(multisample.samples) +
+                         " samples; edges drawn without multisampling");
+            glDeleteFramebuffers(1, &multisample.framebuffer);
+            glDeleteRenderbuffers(1, &multisample.colour);
+            glDeleteRenderbuffers(1, &multisample.depth);
+            multisample = {};
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample.framebuffer);
 }
 
 GlesRenderer::GpuMesh* GlesRenderer::Upload(const DrawItem& item) {
@@ -180,6 +288,18 @@ GlesRenderer::GpuMesh* GlesRenderer::Upload(const DrawItem& item) {
     gpu.owner = item.owner;
     gpu.builtin = !item.owner;
     gpu.doubleSided = !hasNormals;
+    gpu.flat = false;
+    gpu.corners.clear();
+    if (valid && count >= 3 && count <= kMaxBackgroundCorners && mesh.triangles.size() >= 3) {
+        Vector3 a = mesh.vertices[mesh.triangles[0]], b = mesh.vertices[mesh.triangles[1]], c = mesh.vertices[mesh.triangles[2]];
+        Vector3 normal = Vector3::Cross(b - a, c - a);
+        float length = normal.Magnitude();
+        gpu.flat = length > 1e-12f;
+        for (std::uint32_t i = 0; gpu.flat && i < count; ++i) {
+            gpu.flat = std::fabs(Vector3::Dot(mesh.vertices[i] - a, normal) / length) < 1e-5f;
+        }
+        if (gpu.flat) gpu.corners = mesh.vertices;
+    }
     gpu.indexCount = static_cast<int>(indices.size());
     gpu.lastUsedFrame = frame;
     glBindVertexArray(gpu.vertexArray);
@@ -203,16 +323,43 @@ GlesRenderer::GpuMesh* GlesRenderer::Upload(const DrawItem& item) {
     return gpu.indexCount > 0 ? &gpu : nullptr;
 }
 
+GlesRenderer::Program& GlesRenderer::ProgramFor(const DrawItem& item) {
+    return item.shading == Shading::Lit ? lit : unlit;
+}
+
 void GlesRenderer::DrawItems(const std::vector<DrawItem>& items, const Matrix4& viewProjection, bool blended) {
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, viewProjection.m.data());
-    glUniform1i(uOpaque, blended ? 0 : 1);
+    ordered.clear();
+    for (const DrawItem& item : items) ordered.push_back(&item);
+    DrawOrdered(ordered, viewProjection, blended);
+}
+
+const std::vector<const DrawItem*>& GlesRenderer::NearToFar(const CameraPass& pass) {
+    byDepth.clear();
+    for (const DrawItem& item : pass.opaque) {
+        // The view looks along +z: a smaller depth is nearer.
+        byDepth.emplace_back(pass.view.TransformPoint(item.model.TransformPoint(Vector3::zero())).z, &item);
+    }
+    // Stable, so that items at the same depth keep the list's order (the same shape in a run).
+    std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ordered.clear();
+    for (const auto& [depth, item] : byDepth) ordered.push_back(item);
+    return ordered;
+}
+
+void GlesRenderer::DrawOrdered(const std::vector<const DrawItem*>& items, const Matrix4& viewProjection, bool blended) {
+    if (items.empty()) return;
+    for (Program* p : {&lit, &unlit}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->uViewProjection, 1, GL_FALSE, viewProjection.m.data());
+        glUniform1f(p->uAlphaFloor, blended ? 0.0f : 1.0f);
+    }
     // A software renderer pays for every change of state: only what differs from the item before
     // is set again.
-    int cull = -1, lit = -1;
-    float emission = -1;
-    Color colour{-1, -1, -1, -1};
+    int cull = -1;
+    const Program* current = &unlit;
     const GpuMesh* bound = nullptr;
-    for (const DrawItem& item : items) {
+    for (const DrawItem* itemPointer : items) {
+        const DrawItem& item = *itemPointer;
         GpuMesh* gpu = Upload(item);
         if (!gpu) continue;
         if (int wanted = gpu->doubleSided ? 0 : 1; wanted != cull) {
@@ -223,20 +370,23 @@ void GlesRenderer::DrawItems(const std::vector<DrawItem>& items, const Matrix4& 
             }
             cull = wanted;
         }
-        std::array<float, 9> normalMatrix = NormalMatrix(item.model);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, item.model.m.data());
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
-        if (!(item.color == colour)) {
-            glUniform4f(uColor, item.color.r, item.color.g, item.color.b, item.color.a);
-            colour = item.color;
+        Program& p = ProgramFor(item);
+        if (&p != current) {
+            glUseProgram(p.id);
+            current = &p;
         }
-        if (int wanted = item.shading == Shading::Lit ? 1 : 0; wanted != lit) {
-            glUniform1i(uLit, wanted);
-            lit = wanted;
+        glUniformMatrix4fv(p.uModel, 1, GL_FALSE, item.model.m.data());
+        if (&p == &lit) {
+            std::array<float, 9> normalMatrix = NormalMatrix(item.model);
+            glUniformMatrix3fv(p.uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
+            if (item.emission != p.emission) {
+                glUniform1f(p.uEmission, item.emission);
+                p.emission = item.emission;
+            }
         }
-        if (item.emission != emission) {
-            glUniform1f(uEmission, item.emission);
-            emission = item.emission;
+        if (!(item.color == p.colour)) {
+            glUniform4f(p.uColor, item.color.r, item.color.g, item.color.b, item.color.a);
+            p.colour = item.color;
         }
         if (gpu != bound) {
             glBindVertexArray(gpu->vertexArray);
@@ -247,25 +397,70 @@ void GlesRenderer::DrawItems(const std::vector<DrawItem>& items, const Matrix4& 
     glBindVertexArray(0);
 }
 
+bool GlesRenderer::IsBackgroundFor(const CameraPass& pass, const CameraPass& next) {
+    if (next.clearFlags != CameraClearFlags::Depth || pass.opaque.size() != 1 || !pass.shadows.empty() ||
+        !pass.transparent.empty()) {
+        return false;
+    }
+    const DrawItem& item = pass.opaque.front();
+    if (item.shading != Shading::UnlitVertexColour) return false;
+    const GpuMesh* gpu = Upload(item);
+    if (!gpu || !gpu->flat) return false;
+    // A flat mesh cannot hide a part of itself, so the depth test has nothing to decide within
+    // it; but the near and far planes clip it, which the far plane's copy would not be.
+    Matrix4 clip = pass.projection * pass.view * item.model;
+    for (Vector3 corner : gpu->corners) {
+        float w = 0;
+        Vector3 projected = clip.TransformProjected(corner, w);
+        if (!(w > 0) || !(projected.z >= -1 && projected.z <= 1)) return false;
+    }
+    return true;
+}
+
+void GlesRenderer::DrawBackground(const DrawItem& item, const Matrix4& viewProjection) {
+    GpuMesh* gpu = Upload(item);
+    if (!gpu) return;
+    // Only where the world left the depth cleared; the depth stays as the world wrote it.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    if (gpu->doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+    }
+    glUseProgram(background.id);
+    glUniformMatrix4fv(background.uViewProjection, 1, GL_FALSE, viewProjection.m.data());
+    glUniformMatrix4fv(background.uModel, 1, GL_FALSE, item.model.m.data());
+    if (!(item.color == background.colour)) {
+        glUniform4f(background.uColor, item.color.r, item.color.g, item.color.b, item.color.a);
+        background.colour = item.color;
+    }
+    glBindVertexArray(gpu->vertexArray);
+    glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
 void GlesRenderer::Draw(Engine& engine) {
     auto began = std::chrono::steady_clock::now();
     ++frame;
     int width = engine.ScreenWidth(), height = engine.ScreenHeight();
     renderList.Build(engine, width, height);
 
+    BindFrameTarget(width, height);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(program);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    // From above and to the left of the usual viewpoints, so the two sides of a tile they show
-    // differ in brightness.
-    Vector3 light = Vector3(-0.45f, 1.0f, -0.25f).Normalized();
-    glUniform3f(uLightDirection, light.x, light.y, light.z);
 
-    for (const CameraPass& pass : renderList.Passes()) {
+    const std::vector<CameraPass>& passes = renderList.Passes();
+    // A background waiting for the pass it lies under, with that background's own view.
+    const DrawItem* waiting = nullptr;
+    Matrix4 waitingViewProjection;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        const CameraPass& pass = passes[i];
         if (pass.clearFlags == CameraClearFlags::SolidColor) {
             glClearColor(pass.backgroundColor.r, pass.backgroundColor.g, pass.backgroundColor.b, 1);
             glDepthMask(GL_TRUE);
@@ -275,12 +470,21 @@ void GlesRenderer::Draw(Engine& engine) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
         Matrix4 viewProjection = pass.projection * pass.view;
+        if (i + 1 < passes.size() && IsBackgroundFor(pass, passes[i + 1])) {
+            waiting = &pass.opaque.front();
+            waitingViewProjection = viewProjection;
+            continue;
+        }
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        DrawItems(pass.opaque, viewProjection, false);
+        DrawOrdered(NearToFar(pass), viewProjection, false);
+        if (waiting) {
+            DrawBackground(*waiting, waitingViewProjection);
+            waiting = nullptr;
+        }
 
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -295,6 +499,12 @@ void GlesRenderer::Draw(Engine& engine) {
     }
     glDisable(GL_BLEND);
     interface->Draw(engine, width, height);
+    if (multisample.samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     ReleaseUnused();
     lastDrawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }

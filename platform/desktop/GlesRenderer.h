@@ -15,14 +15,19 @@
 namespace zimbly {
 
 // Draws the scene graph with OpenGL ES 3.0 (the calls WebGL 2 also has): for each camera of the
-// RenderList in depth order its clear, its opaque meshes with soft lighting, the soft shadows,
-// then its blended meshes far to near; then the interface over everything. Create it with a current context; it must be destroyed
-// while that context is still current.
+// RenderList in depth order its clear, its opaque meshes near to far (lit or unlit, each with a
+// program of its own), the soft shadows, then its blended meshes far to near; then the interface
+// over everything. A camera that only lays a flat unlit background under the next one (a gradient
+// camera) is drawn after that camera's opaque meshes, on the far plane, so that only the pixels
+// the world leaves free pay for it. Create it with a current context; it must be destroyed while
+// that context is still current.
 class GlesRenderer : public Renderer {
 public:
     // Compiles the shaders; fails with the driver's message when they do not compile. The font
-    // draws the interface's texts (without it they are left out).
-    static Result<std::unique_ptr<GlesRenderer>> Create(const std::filesystem::path& fontFile);
+    // draws the interface's texts (without it they are left out). `samples` above 0 draws into a
+    // multisampled target of that many samples (at most what the driver offers), resolved into
+    // the window's framebuffer at the end of each frame; 0 draws into the window directly.
+    static Result<std::unique_ptr<GlesRenderer>> Create(const std::filesystem::path& fontFile, int samples = 0);
     ~GlesRenderer() override;
 
     void Draw(Engine& engine) override;
@@ -34,6 +39,8 @@ public:
     const UiList& LastInterface() const { return interface->LastFrame(); }
     // Wall-clock seconds the last Draw took to issue its commands.
     double LastDrawSeconds() const { return lastDrawSeconds; }
+    // The samples per pixel of the multisampled target; 0 without one.
+    int Samples() const { return multisample.samples; }
 
 private:
     struct GpuMesh {
@@ -42,21 +49,48 @@ private:
         std::uint32_t version = 0;
         // Meshes without normals are shaded flat and drawn from both sides.
         bool doubleSided = false;
+        // All corners in one plane and few of them: may be drawn as a background (see Draw).
+        bool flat = false;
+        std::vector<Vector3> corners;
         // Run-time meshes are watched so their buffers go when the mesh does.
         std::weak_ptr<const Mesh> owner;
         bool builtin = false;
         int lastUsedFrame = 0;
     };
 
+    // One shading of the world's meshes, with its uniforms and the values last set on them.
+    struct Program {
+        unsigned id = 0;
+        int uViewProjection = -1, uModel = -1, uNormalMatrix = -1, uColor = -1, uEmission = -1,
+            uLightDirection = -1, uAlphaFloor = -1;
+        Color colour{-1, -1, -1, -1};
+        float emission = -1;
+    };
+    struct MultisampleTarget {
+        unsigned framebuffer = 0, colour = 0, depth = 0;
+        int samples = 0, width = 0, height = 0;
+    };
+
     GlesRenderer() = default;
     Status Compile();
+    void SetUpMultisampling(int samples);
+    // Binds the framebuffer the frame is drawn into (the multisampled target when there is one).
+    void BindFrameTarget(int width, int height);
     GpuMesh* Upload(const DrawItem& item);
+    Program& ProgramFor(const DrawItem& item);
     void DrawItems(const std::vector<DrawItem>& items, const Matrix4& viewProjection, bool blended);
+    // The opaque items near to far, so that the depth test spares the shading of what is hidden.
+    const std::vector<const DrawItem*>& NearToFar(const CameraPass& pass);
+    void DrawOrdered(const std::vector<const DrawItem*>& items, const Matrix4& viewProjection, bool blended);
+    // Whether `pass` only lays a flat unlit background under `next`, which keeps its colours.
+    bool IsBackgroundFor(const CameraPass& pass, const CameraPass& next);
+    void DrawBackground(const DrawItem& item, const Matrix4& viewProjection);
     void ReleaseUnused();
 
-    unsigned program = 0;
-    int uViewProjection = -1, uModel = -1, uNormalMatrix = -1, uColor = -1, uLit = -1, uEmission = -1,
-        uLightDirection = -1, uOpaque = -1;
+    Program lit, unlit, background;
+    MultisampleTarget multisample;
+    std::vector<const DrawItem*> ordered;
+    std::vector<std::pair<float, const DrawItem*>> byDepth;
     std::map<const Mesh*, GpuMesh> meshes;
     RenderList renderList;
     std::unique_ptr<GlesInterface> interface;

@@ -113,6 +113,55 @@ TEST_F(DesktopPlatformTest, ADepthOnlyCameraDrawsOverTheCameraBelowIt) {
     EXPECT_EQ(centre.r, 255) << "the main camera's box is drawn over it";
 }
 
+// A flat unlit quad under a depth-only camera is drawn after that camera's opaque meshes, behind
+// them: the picture must stay the one the cameras' order gives, blended meshes over it included,
+// and a quad the near plane clips away stays away.
+TEST_F(DesktopPlatformTest, AFlatBackgroundStaysUnderTheWorldAndItsBlendedMeshes) {
+    struct Case {
+        const char* what;
+        float distance;  // of the background quad from its camera
+        bool drawn;
+    };
+    for (const Case& test : {Case{"in view", 2, true}, Case{"nearer than the near plane", 0.1f, false}}) {
+        SCOPED_TRACE(test.what);
+        Show([&](Scene& scene) {
+            Camera& main = AddCamera(scene, "Main", 0, Color::FromBytes(255, 255, 0));
+            main.clearFlags = CameraClearFlags::Depth;
+            main.cullingMask &= ~(1u << 7);
+            Camera& background = AddCamera(scene, "Background", -1, Color::FromBytes(0, 255, 0));
+            background.cullingMask = 1u << 7;
+            GameObject* plane = scene.CreateObject("Plane");
+            plane->layer = 7;
+            plane->transform.SetPosition({0, 0, -5 + test.distance});
+            auto quad = std::make_shared<Mesh>();
+            quad->vertices = {{-20, -20, 0}, {20, -20, 0}, {-20, 20, 0}, {20, 20, 0}};
+            quad->colors.assign(4, Color::FromBytes(0, 0, 255));
+            quad->triangles = {0, 1, 2, 1, 3, 2};
+            auto& renderer = plane->AddComponent<MeshRenderer>();
+            renderer.mesh = quad;
+            renderer.shading = Shading::UnlitVertexColour;
+            // An opaque box on the left, a half see-through one on the right.
+            AddBox(scene, 0, Color::FromBytes(255, 0, 0)).transform().SetPosition({-1.2f, -0.5f, 0});
+            MeshRenderer& glass = AddBox(scene, 0, Color{1, 0, 0, 0.5f});
+            glass.transform().SetPosition({1.2f, -0.5f, 0});
+            glass.transparent = true;
+        });
+        Pixel corner = At(2, 2), left = At(160 - 42, 100), right = At(160 + 42, 100);
+        EXPECT_EQ(left.r, 255) << "the opaque box in front";
+        EXPECT_EQ(left.b, 0);
+        if (test.drawn) {
+            EXPECT_EQ(corner.b, 255) << "the background around the world";
+            EXPECT_EQ(corner.g, 0);
+            EXPECT_NEAR(right.r, 128, 2) << "the see-through box over the background";
+            EXPECT_NEAR(right.b, 127, 2);
+        } else {
+            EXPECT_EQ(corner.g, 255) << "only the background camera's clear colour";
+            EXPECT_EQ(corner.b, 0);
+            EXPECT_NEAR(right.g, 127, 2) << "the see-through box over that colour";
+        }
+    }
+}
+
 TEST_F(DesktopPlatformTest, AMeshWithBrokenTrianglesIsSkippedAndLogged) {
     LogCapture log;
     Show([](Scene& scene) {

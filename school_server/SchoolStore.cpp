@@ -542,48 +542,6 @@ Result<std::int64_t> SchoolStore::DeleteExpiredSessions(Seconds idleBefore, Seco
     });
 }
 
-Result<LoginFailures> SchoolStore::GetLoginFailures(const std::string& username) {
-    return Run<LoginFailures>(db, Kind::Read, [&](SqlConnection& sql) -> Result<LoginFailures> {
-        auto rows = sql.Query("SELECT failures, last_failure, locked_until FROM login_failures WHERE username = ?", {username});
-        if (!rows) return Result<LoginFailures>::Failure(rows.error());
-        if (rows->empty()) return LoginFailures{};
-        return LoginFailures{rows->front().Int(0), rows->front().Int(1), rows->front().Int(2)};
-    });
-}
-
-Result<LoginFailures> SchoolStore::AddLoginFailure(const std::string& username, Seconds now, std::int64_t lockAt,
-                                                   Seconds lockUntil) {
-    return Run<LoginFailures>(db, Kind::Write, [&](SqlConnection& sql) -> Result<LoginFailures> {
-        // One statement, so that failures arriving at once on several servers are all counted.
-        auto rows = sql.Query(
-            "INSERT INTO login_failures (username, failures, last_failure, locked_until) VALUES (?, 1, ?, 0)"
-            " ON CONFLICT (username) DO UPDATE SET failures = login_failures.failures + 1,"
-            " last_failure = excluded.last_failure RETURNING failures, last_failure, locked_until",
-            {username, now});
-        if (!rows) return Result<LoginFailures>::Failure(rows.error());
-        LoginFailures f{rows->front().Int(0), rows->front().Int(1), rows->front().Int(2)};
-        if (f.failures >= lockAt) {
-            auto locked = sql.Query("UPDATE login_failures SET locked_until = ? WHERE username = ?", {lockUntil, username});
-            if (!locked) return Result<LoginFailures>::Failure(locked.error());
-            f.lockedUntil = lockUntil;
-        }
-        return f;
-    });
-}
-
-Status SchoolStore::ClearLoginFailures(const std::string& username) {
-    return db.Transaction(Kind::Write, [&](SqlConnection& sql) {
-        return AsStatus(sql.Query("DELETE FROM login_failures WHERE username = ?", {username}));
-    });
-}
-
-Status SchoolStore::ForgetLoginFailures(Seconds before) {
-    return db.Transaction(Kind::Write, [&](SqlConnection& sql) {
-        return AsStatus(
-            sql.Query("DELETE FROM login_failures WHERE last_failure < ? AND locked_until < ?", {before, before}));
-    });
-}
-
 Result<bool> SchoolStore::UseKeySet(const std::string& keyHash, Seconds now) {
     return Run<bool>(db, Kind::Write, [&](SqlConnection& sql) -> Result<bool> {
         auto rows = sql.Query("INSERT INTO used_key_sets (key_hash, used) VALUES (?, ?) ON CONFLICT (key_hash) DO NOTHING"

@@ -123,13 +123,6 @@ struct PupilProgress {
     double minutesPlayed = 0;
 };
 
-// The failed logins of one typed user name.
-struct LoginFailures {
-    std::int64_t failures = 0;
-    Seconds lastFailure = 0;
-    Seconds lockedUntil = 0;
-};
-
 struct ClassDeletion {
     std::int64_t pupils = 0;
     std::int64_t results = 0;
@@ -202,13 +195,6 @@ public:
     Status DeleteSession(const std::string& idHash);
     // Removes the sessions idle since before `idleBefore` or created before `createdBefore`.
     Result<std::int64_t> DeleteExpiredSessions(Seconds idleBefore, Seconds createdBefore);
-
-    Result<LoginFailures> GetLoginFailures(const std::string& username);
-    // Counts one more failure; from `lockAt` failures on the name is locked until `lockUntil`.
-    Result<LoginFailures> AddLoginFailure(const std::string& username, Seconds now, std::int64_t lockAt, Seconds lockUntil);
-    Status ClearLoginFailures(const std::string& username);
-    // Forgets the failures of names not tried since `before` (so the table cannot grow forever).
-    Status ForgetLoginFailures(Seconds before);
 
     // Records that a key set opened a session; false when it had been used before.
     Result<bool> UseKeySet(const std::string& keyHash, Seconds now);

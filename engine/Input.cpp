@@ -19,6 +19,8 @@ void InputState::PushMouseButton(int button, bool pressed) {
 
 void InputState::PushMousePosition(Vector2 position) { pendingMousePosition = position; }
 
+void InputState::PushScroll(float notches) { pendingScroll += notches; }
+
 void InputState::PushText(std::string_view utf8) { pendingText.append(utf8); }
 
 void InputState::PushTouch(int fingerId, TouchPhase phase, Vector2 position) {
@@ -89,6 +91,8 @@ void InputState::BeginFrame() {
     mousePosition = pendingMousePosition;
     mouseDelta = mousePosition - lastFrameMousePosition;
     lastFrameMousePosition = mousePosition;
+    scrollDelta = pendingScroll;
+    pendingScroll = 0;
     inputString = std::move(pendingText);
     pendingText.clear();
     ApplyTouchEvents();
@@ -102,6 +106,7 @@ bool Input::GetMouseButtonDown(int button) { return Engine::Current().GetInput()
 bool Input::GetMouseButtonUp(int button) { return Engine::Current().GetInput().GetMouseButtonUp(button); }
 Vector2 Input::mousePosition() { return Engine::Current().GetInput().MousePosition(); }
 float Input::GetAxis(Axis axis) { return Engine::Current().GetInput().GetAxis(axis); }
+float Input::mouseScrollDelta() { return Engine::Current().GetInput().MouseScrollDelta(); }
 bool Input::anyKeyDown() { return Engine::Current().GetInput().AnyKeyDown(); }
 const std::string& Input::inputString() { return Engine::Current().GetInput().InputString(); }
 int Input::touchCount() { return Engine::Current().GetInput().TouchCount(); }

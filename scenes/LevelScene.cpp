@@ -26,6 +26,7 @@
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
 #include "menus/LevelManager.h"
+#include "presentation/CatModel.h"
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
@@ -35,6 +36,7 @@
 #include "world/LevelFileParser.h"
 #include "execution/RobotControls.h"
 #include "world/CameraViewpoints.h"
+#include "world/CameraZoom.h"
 
 #include <algorithm>
 #include <system_error>
@@ -63,10 +65,14 @@ constexpr float kTitleY = kBoxY + kBoxHeight / 2 + 42;
 constexpr Vector2 kTitleSize{150, 32};
 constexpr int kTitleFontSize = 24;
 
+// Tiles of room round the board in the camera's framing.
+constexpr float kBoardMargin = 2.5f;
+
 // The controls at the top right, large enough for a child's thumb.
 constexpr float kRunButtonSize = 110;
 constexpr float kButtonSize = 90;
 constexpr float kButtonGap = 14;
+constexpr float kZoomButtonSize = 64;
 
 // Sprite names in the renderer's atlas.
 constexpr const char* kRunSprite = "button-run";
@@ -78,6 +84,8 @@ constexpr const char* kSpeedSprite = "button-speed";
 constexpr const char* kIndicatorSprite = "indicator-arrow";
 constexpr const char* kVariableSprite = "variable-c";
 constexpr const char* kStarSprite = "star";
+constexpr const char* kZoomInSprite = "button-zoom-in";
+constexpr const char* kZoomOutSprite = "button-zoom-out";
 
 const Color kTitleColour = Color::FromBytes(60, 60, 80);
 // Titles sit over the 3D view, whatever the topic's background: dark text on a light label.
@@ -138,7 +146,13 @@ void BuildWorld(Scene& scene, const LevelSceneOptions& options) {
     }
     // The board fills the middle of the screen between the palette and the boxes, from whichever
     // viewpoint the record names.
-    camera.fieldOfView = FieldOfViewToFrame(file->rows, file->columns, 2.5f);
+    camera.fieldOfView = FieldOfViewToFrame(file->rows, file->columns, kBoardMargin);
+    // On a big board the camera comes closer to the cat.
+    auto& zoom = cameraObject->AddComponent<CameraZoom>();
+    zoom.rows = file->rows;
+    zoom.columns = file->columns;
+    zoom.margin = kBoardMargin;
+    zoom.catSize = CatModel::drawnSize;
     Result<LevelWorldObjects> world = BuildLevelWorld(scene, *file);
     if (world->robot) {
         world->robot->AddComponent<RobotChoices>();
@@ -210,6 +224,26 @@ void BuildControls(Scene& scene, GameObject* canvas) {
     // The picture's two triangles take the left half, the speed the right.
     AddText(scene, speed, "Text", {speedSize.x / 4 - 4, 2}, {speedSize.x / 2, speedSize.y}, "x1", 32).color = Color::White();
     speed->AddComponent<ToggleSpeedButton>();
+
+    // The zoom buttons, smaller, in a column under the speed button, clear of the c display
+    // above the Function box; the camera shows them where it came closer.
+    GameObject* cameraObject = scene.Find("Main Camera");
+    auto* zoom = cameraObject ? cameraObject->GetComponent<CameraZoom>() : nullptr;
+    const float zoomInY = rowY - kRunButtonSize / 2 - kButtonGap - speedSize.y - kButtonGap - kZoomButtonSize / 2;
+    struct ZoomButton {
+        const char* name;
+        const char* sprite;
+        float factor;
+        float y;
+    };
+    for (const ZoomButton& place : {ZoomButton{"Zoom In Button", kZoomInSprite, CameraZoom::zoomStep, zoomInY},
+                                    ZoomButton{"Zoom Out Button", kZoomOutSprite, 1 / CameraZoom::zoomStep,
+                                               zoomInY - kZoomButtonSize - kButtonGap}}) {
+        GameObject* button = AddImage(scene, canvas, place.name, {runX, place.y}, {kZoomButtonSize, kZoomButtonSize},
+                                      place.sprite, kButtonColour);
+        button->AddComponent<CameraZoomButton>().factor = place.factor;
+        if (zoom) zoom->zoomButtons.emplace_back(button);
+    }
 }
 
 // The c display above the Function box and, between the palette and the buttons, the stars of

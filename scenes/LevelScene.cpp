@@ -63,6 +63,9 @@ constexpr Vector2 kIndicatorSize{40, 40};
 constexpr float kIndicatorY = kBoxY + kBoxHeight / 2 + kIndicatorSize.y / 2 - 4;
 constexpr float kTitleY = kBoxY + kBoxHeight / 2 + 42;
 constexpr Vector2 kTitleSize{150, 32};
+// The zoom buttons' row: above the c display (kTitleY + 26 .. kTitleY + 78), under the
+// next-level button (from y = -30).
+constexpr float kZoomButtonY = kTitleY + 116;
 constexpr int kTitleFontSize = 24;
 
 // Tiles of room round the board in the camera's framing.
@@ -72,7 +75,8 @@ constexpr float kBoardMargin = 2.5f;
 constexpr float kRunButtonSize = 110;
 constexpr float kButtonSize = 90;
 constexpr float kButtonGap = 14;
-constexpr float kZoomButtonSize = 64;
+constexpr float kZoomButtonSize = 60;
+constexpr float kZoomButtonGap = 10;
 
 // Sprite names in the renderer's atlas.
 constexpr const char* kRunSprite = "button-run";
@@ -225,22 +229,22 @@ void BuildControls(Scene& scene, GameObject* canvas) {
     AddText(scene, speed, "Text", {speedSize.x / 4 - 4, 2}, {speedSize.x / 2, speedSize.y}, "x1", 32).color = Color::White();
     speed->AddComponent<ToggleSpeedButton>();
 
-    // The zoom buttons, smaller, in a column under the speed button, clear of the c display
-    // above the Function box; the camera shows them where it came closer.
+    // The zoom buttons, smaller, side by side at the right between the c display above the
+    // Function box and the next-level button; the camera shows them where it came closer.
     GameObject* cameraObject = scene.Find("Main Camera");
     auto* zoom = cameraObject ? cameraObject->GetComponent<CameraZoom>() : nullptr;
-    const float zoomInY = rowY - kRunButtonSize / 2 - kButtonGap - speedSize.y - kButtonGap - kZoomButtonSize / 2;
     struct ZoomButton {
         const char* name;
         const char* sprite;
         float factor;
-        float y;
+        float x;
     };
-    for (const ZoomButton& place : {ZoomButton{"Zoom In Button", kZoomInSprite, CameraZoom::zoomStep, zoomInY},
+    const float zoomInX = kRight - kZoomButtonSize / 2;
+    for (const ZoomButton& place : {ZoomButton{"Zoom In Button", kZoomInSprite, CameraZoom::zoomStep, zoomInX},
                                     ZoomButton{"Zoom Out Button", kZoomOutSprite, 1 / CameraZoom::zoomStep,
-                                               zoomInY - kZoomButtonSize - kButtonGap}}) {
-        GameObject* button = AddImage(scene, canvas, place.name, {runX, place.y}, {kZoomButtonSize, kZoomButtonSize},
-                                      place.sprite, kButtonColour);
+                                               zoomInX - kZoomButtonSize - kZoomButtonGap}}) {
+        GameObject* button = AddImage(scene, canvas, place.name, {place.x, kZoomButtonY},
+                                      {kZoomButtonSize, kZoomButtonSize}, place.sprite, kButtonColour);
         button->AddComponent<CameraZoomButton>().factor = place.factor;
         if (zoom) zoom->zoomButtons.emplace_back(button);
     }

@@ -260,8 +260,12 @@ void BuildStatus(Scene& scene, GameObject* canvas) {
 
     const float ratingX = kLeft + LevelEditorLayout::paletteColumns * LevelEditorLayout::paletteCell + 110;
     GameObject* rating = scene.CreateObject("Previous Rating", canvas);
-    AddRect(*rating, {ratingX, kTop - 40}, {180, 60});
+    AddRect(*rating, {ratingX, kTop - 40}, {196, 64});
+    // The plate the stars stand on where the topic's colours would swallow them.
+    auto& plate = rating->AddComponent<Image>();
+    plate.raycastTarget = false;
     auto& stars = rating->AddComponent<DisplayPreviousRating>();
+    stars.plate = plate;
     for (int i = 0; i < 3; ++i) {
         GameObject* star = AddImage(scene, rating, "Star " + std::to_string(i + 1),
                                     {-60.0f + 60.0f * static_cast<float>(i), 0}, {52, 52}, kStarSprite);

@@ -18,9 +18,6 @@ namespace zimbly {
 
 namespace {
 
-// The cat's size is judged as drawn on this screen; the interface scales with the screen alike.
-constexpr int kJudgedWidth = 1280;
-constexpr int kJudgedHeight = 720;
 // How quickly the camera eases to a new zoom and after the walking cat (per second).
 constexpr float kEaseRate = 6;
 constexpr float kSettled = 1e-3f;
@@ -124,21 +121,23 @@ Vector3 CameraZoom::WantedFocus(Vector3 cat) const {
     return flat * (reach / distance);
 }
 
-// The cat's height as drawn: the screen's rows that its box, turned the way it faces, covers on
-// the judged screen.
+// The cat's height as drawn: the rows of the screen that its box, turned the way it faces,
+// covers, in interface units (the interface keeps its proportions on every screen, the world
+// fills the screen's height: on a screen taller than 16:9 the cat is larger beside the buttons).
 float CameraZoom::CatPixels(const Camera& camera, Vector3 feet) const {
+    const int width = engine().ScreenWidth(), height = engine().ScreenHeight();
     const Quaternion facing = robot ? robot->transform.Rotation() : Quaternion::Identity();
     const Vector3 scale = robot ? robot->transform.LossyScale() : Vector3::one();
     const Vector3 half{catSize.x * std::fabs(scale.x) / 2, catSize.y * std::fabs(scale.y), catSize.z * std::fabs(scale.z) / 2};
     float low = 0, high = 0;
     for (int corner = 0; corner < 8; ++corner) {
         const Vector3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : 0, corner & 4 ? half.z : -half.z};
-        const Vector3 drawn = camera.WorldToScreenPoint(feet + facing * local, kJudgedWidth, kJudgedHeight);
+        const Vector3 drawn = camera.WorldToScreenPoint(feet + facing * local, width, height);
         if (drawn.z <= 0) return 0;
         low = corner == 0 ? drawn.y : std::min(low, drawn.y);
         high = corner == 0 ? drawn.y : std::max(high, drawn.y);
     }
-    return high - low;
+    return (high - low) / CanvasSpace::ForScreen(width, height).scale;
 }
 
 void CameraZoomButton::OnPointerClick(PointerEventData&) {

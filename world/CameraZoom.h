@@ -13,8 +13,8 @@ namespace zimbly {
 class Camera;
 class GameObject;
 
-// Brings the main camera closer to the cat where the whole board leaves it too small to see
-// (a big board at 1280 x 720), and lets the child zoom: the mouse wheel and a two-finger pinch
+// Brings the main camera closer to the cat where the whole board leaves it too small beside the
+// interface (a big board: under about 60 px at 1280 x 720), and lets the child zoom: the mouse wheel and a two-finger pinch
 // over the world, or the zoom buttons. Zooming narrows the field of view of the viewpoint in use
 // and slides the camera, keeping its direction, towards the cat as far as the board allows, so
 // the cat and what lies near it stay in the frame; the camera follows the cat smoothly as it
@@ -32,7 +32,7 @@ public:
     // The box the drawn cat fills (across, high, long) before the robot's scale; the scene sets
     // it from the cat's model.
     Vector3 catSize{0.45f, 0.8f, 0.8f};
-    // The least height of the cat on a 720-pixel-high screen (any other screen scales it alike).
+    // The least height of the cat, in interface units (pixels at 1280 x 720).
     float smallestCatPixels = 62;
     // How far a child may zoom in beyond the closer framing; zoom 1 is always the whole board.
     float mostZoom = 3;

@@ -40,7 +40,7 @@ protected:
     float WholeBoardFieldOfView() const { return FieldOfViewToFrame(world.rows, world.columns, 2.5f); }
 
     // The screen's rows the cat covers: its model's box, turned the way the robot faces, projected
-    // by the main camera on this screen, in pixels of a 720-pixel-high screen.
+    // by the main camera on this screen, in interface units (pixels at 1280 x 720).
     float CatPixels() {
         const int width = engine().ScreenWidth(), height = engine().ScreenHeight();
         const Transform& cat = robot().transform();
@@ -53,7 +53,7 @@ protected:
             low = std::min(low, y);
             high = std::max(high, y);
         }
-        return (high - low) * 720 / static_cast<float>(height);
+        return (high - low) / CanvasSpace::ForScreen(width, height).scale;
     }
     // The middle of the cat as drawn, in interface units.
     Vector2 CatOnScreen() {

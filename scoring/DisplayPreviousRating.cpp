@@ -74,7 +74,7 @@ bool DisplayPreviousRating::OnMessage(std::string_view name) {
 
 void DisplayPreviousRating::ShowStars() {
     for (auto& star : stars) {
-        if (star) star->color = plateShown ? colour_no_star_on_plate : colour_no_star;
+        if (star) star->color = NoStarColour();
     }
     GameManager* manager = GameManager::instance.Get();
     if (!manager || !manager->isLoggedIn) return;

@@ -40,6 +40,8 @@ public:
     // unknown), then the stars.
     void ChooseBacking();
     bool PlateShown() const { return plateShown; }
+    // The colour of a star not earned: on the plate, or the shadow.
+    Color NoStarColour() const { return plateShown ? colour_no_star_on_plate : colour_no_star; }
 
     void ShowStars();
     // ShowStars, sent by run control after a level reset.

@@ -23,6 +23,12 @@ void InputState::PushMousePosition(Vector2 position) {
     mouseReportPending = true;
 }
 
+void InputState::PushScroll(float notches) {
+    // A wheel turns under a mouse, so the pointer stages must look where it is.
+    pendingScroll += notches;
+    mouseReportPending = true;
+}
+
 void InputState::PushText(std::string_view utf8) { pendingText.append(utf8); }
 
 void InputState::PushTouch(int fingerId, TouchPhase phase, Vector2 position) {
@@ -94,6 +100,8 @@ void InputState::BeginFrame() {
     mouseReported = mouseReported || mouseReportPending;
     mouseDelta = mousePosition - lastFrameMousePosition;
     lastFrameMousePosition = mousePosition;
+    scrollDelta = pendingScroll;
+    pendingScroll = 0;
     inputString = std::move(pendingText);
     pendingText.clear();
     ApplyTouchEvents();
@@ -107,6 +115,7 @@ bool Input::GetMouseButtonDown(int button) { return Engine::Current().GetInput()
 bool Input::GetMouseButtonUp(int button) { return Engine::Current().GetInput().GetMouseButtonUp(button); }
 Vector2 Input::mousePosition() { return Engine::Current().GetInput().MousePosition(); }
 float Input::GetAxis(Axis axis) { return Engine::Current().GetInput().GetAxis(axis); }
+float Input::mouseScrollDelta() { return Engine::Current().GetInput().MouseScrollDelta(); }
 bool Input::anyKeyDown() { return Engine::Current().GetInput().AnyKeyDown(); }
 const std::string& Input::inputString() { return Engine::Current().GetInput().InputString(); }
 int Input::touchCount() { return Engine::Current().GetInput().TouchCount(); }

@@ -51,6 +51,9 @@ public:
     void PushMouseButton(int button, bool pressed);
     // Pixels from the bottom-left corner of the screen, y upwards.
     void PushMousePosition(Vector2 position);
+    // The mouse wheel turned: notches, positive away from the user (up), as the platform counts
+    // them (a touchpad gives fractions).
+    void PushScroll(float notches);
     // Text typed (UTF-8), for input fields.
     void PushText(std::string_view utf8);
     // A finger touching down (Began), moving (Moved) or lifting (Ended, Canceled). Stationary is
@@ -71,6 +74,8 @@ public:
     // a machine without one, or the headless platform before a test moves it, has no pointer.
     bool HasMouse() const { return mouseReported; }
     float GetAxis(Axis axis) const { return axis == Axis::MouseX ? mouseDelta.x : mouseDelta.y; }
+    // Wheel notches turned since the last frame, positive upwards.
+    float MouseScrollDelta() const { return scrollDelta; }
     bool AnyKeyDown() const { return anyKeyDown; }
     // Text typed since the last frame.
     const std::string& InputString() const { return inputString; }
@@ -102,6 +107,7 @@ private:
     std::array<Button, 3> buttons{};
     Vector2 mousePosition, lastFrameMousePosition, pendingMousePosition, mouseDelta;
     bool mouseReported = false, mouseReportPending = false;
+    float scrollDelta = 0, pendingScroll = 0;
     bool anyKeyDown = false;
     std::string inputString, pendingText;
     std::vector<Event> events;
@@ -126,6 +132,7 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vector2 mousePosition();
     static float GetAxis(Axis axis);
+    static float mouseScrollDelta();
     static bool anyKeyDown();
     static const std::string& inputString();
     static int touchCount();

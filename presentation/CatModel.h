@@ -18,6 +18,9 @@ public:
     static constexpr int walking = 2;
     // Not a "Status" value: the renderer shows it while the standing cat is on the finish tile.
     static constexpr int happy = 100;
+    // The box the standing cat's body and head fill in its own space (across, high, long; the
+    // tail left out), scale included: how large a child sees it.
+    static constexpr Vector3 drawnSize{0.4f, 0.72f, 0.6f};
 
     // How the cat reacts to what just happened, the animator's parameter "Reaction" (0: none).
     // A reaction takes over the pose from the moment it is set (the animator's state time starts

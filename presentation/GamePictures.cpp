@@ -459,6 +459,21 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              d.Line({0.27f, 0.76f}, {0.23f, 0.8f}, 0.045f, kWhite);
              d.Line({0.73f, 0.76f}, {0.77f, 0.8f}, 0.045f, kWhite);
          }}},
+        {"button-zoom-in", {false, [](Drawing& d) {
+             // Closer: a magnifying glass with a plus in it.
+             ControlButton(d, Color::FromBytes(84, 110, 122));
+             d.Line({0.6f, 0.42f}, {0.78f, 0.24f}, 0.1f, kWhite);
+             d.Ring({0.44f, 0.58f}, 0.2f, 0.07f, kWhite);
+             d.Line({0.34f, 0.58f}, {0.54f, 0.58f}, 0.065f, kWhite);
+             d.Line({0.44f, 0.48f}, {0.44f, 0.68f}, 0.065f, kWhite);
+         }}},
+        {"button-zoom-out", {false, [](Drawing& d) {
+             // Further: the glass with a minus.
+             ControlButton(d, Color::FromBytes(84, 110, 122));
+             d.Line({0.6f, 0.42f}, {0.78f, 0.24f}, 0.1f, kWhite);
+             d.Ring({0.44f, 0.58f}, 0.2f, 0.07f, kWhite);
+             d.Line({0.34f, 0.58f}, {0.54f, 0.58f}, 0.065f, kWhite);
+         }}},
         {"bubble-tail", {false, [](Drawing& d) {
              // The point of the cat's speech bubble, white like the bubble, pointing down at it.
              d.Polygon({{0.05f, 1.0f}, {0.95f, 1.0f}, {0.3f, 0.02f}}, kWhite, 0.02f);

@@ -27,6 +27,7 @@
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
 #include "menus/LevelManager.h"
+#include "presentation/CatModel.h"
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
@@ -37,6 +38,7 @@
 #include "world/LevelFileParser.h"
 #include "execution/RobotControls.h"
 #include "world/CameraViewpoints.h"
+#include "world/CameraZoom.h"
 
 #include <algorithm>
 #include <system_error>
@@ -63,12 +65,20 @@ constexpr Vector2 kIndicatorSize{40, 40};
 constexpr float kIndicatorY = kBoxY + kBoxHeight / 2 + kIndicatorSize.y / 2 - 4;
 constexpr float kTitleY = kBoxY + kBoxHeight / 2 + 42;
 constexpr Vector2 kTitleSize{150, 32};
+// The zoom buttons' row: above the c display (kTitleY + 26 .. kTitleY + 78), under the
+// next-level button (from y = -30).
+constexpr float kZoomButtonY = kTitleY + 116;
 constexpr int kTitleFontSize = 24;
+
+// Tiles of room round the board in the camera's framing.
+constexpr float kBoardMargin = 2.5f;
 
 // The controls at the top right, large enough for a child's thumb.
 constexpr float kRunButtonSize = 110;
 constexpr float kButtonSize = 90;
 constexpr float kButtonGap = 14;
+constexpr float kZoomButtonSize = 60;
+constexpr float kZoomButtonGap = 10;
 
 // Sprite names in the renderer's atlas.
 constexpr const char* kRunSprite = "button-run";
@@ -80,6 +90,8 @@ constexpr const char* kSpeedSprite = "button-speed";
 constexpr const char* kIndicatorSprite = "indicator-arrow";
 constexpr const char* kVariableSprite = "variable-c";
 constexpr const char* kStarSprite = "star";
+constexpr const char* kZoomInSprite = "button-zoom-in";
+constexpr const char* kZoomOutSprite = "button-zoom-out";
 
 const Color kTitleColour = Color::FromBytes(60, 60, 80);
 // Titles sit over the 3D view, whatever the topic's background: dark text on a light label.
@@ -140,7 +152,13 @@ void BuildWorld(Scene& scene, const LevelSceneOptions& options) {
     }
     // The board fills the middle of the screen between the palette and the boxes, from whichever
     // viewpoint the record names.
-    camera.fieldOfView = FieldOfViewToFrame(file->rows, file->columns, 2.5f);
+    camera.fieldOfView = FieldOfViewToFrame(file->rows, file->columns, kBoardMargin);
+    // On a big board the camera comes closer to the cat.
+    auto& zoom = cameraObject->AddComponent<CameraZoom>();
+    zoom.rows = file->rows;
+    zoom.columns = file->columns;
+    zoom.margin = kBoardMargin;
+    zoom.catSize = CatModel::drawnSize;
     Result<LevelWorldObjects> world = BuildLevelWorld(scene, *file);
     if (world->robot) {
         world->robot->AddComponent<RobotChoices>();
@@ -213,6 +231,26 @@ void BuildControls(Scene& scene, GameObject* canvas) {
     // The picture's two triangles take the left half, the speed the right.
     AddText(scene, speed, "Text", {speedSize.x / 4 - 4, 2}, {speedSize.x / 2, speedSize.y}, "x1", 32).color = Color::White();
     speed->AddComponent<ToggleSpeedButton>();
+
+    // The zoom buttons, smaller, side by side at the right between the c display above the
+    // Function box and the next-level button; the camera shows them where it came closer.
+    GameObject* cameraObject = scene.Find("Main Camera");
+    auto* zoom = cameraObject ? cameraObject->GetComponent<CameraZoom>() : nullptr;
+    struct ZoomButton {
+        const char* name;
+        const char* sprite;
+        float factor;
+        float x;
+    };
+    const float zoomInX = kRight - kZoomButtonSize / 2;
+    for (const ZoomButton& place : {ZoomButton{"Zoom In Button", kZoomInSprite, CameraZoom::zoomStep, zoomInX},
+                                    ZoomButton{"Zoom Out Button", kZoomOutSprite, 1 / CameraZoom::zoomStep,
+                                               zoomInX - kZoomButtonSize - kZoomButtonGap}}) {
+        GameObject* button = AddImage(scene, canvas, place.name, {place.x, kZoomButtonY},
+                                      {kZoomButtonSize, kZoomButtonSize}, place.sprite, kButtonColour);
+        button->AddComponent<CameraZoomButton>().factor = place.factor;
+        if (zoom) zoom->zoomButtons.emplace_back(button);
+    }
 }
 
 // The c display above the Function box and, between the palette and the buttons, the stars of
@@ -225,8 +263,12 @@ void BuildStatus(Scene& scene, GameObject* canvas) {
 
     const float ratingX = kLeft + LevelEditorLayout::paletteColumns * LevelEditorLayout::paletteCell + 110;
     GameObject* rating = scene.CreateObject("Previous Rating", canvas);
-    AddRect(*rating, {ratingX, kTop - 40}, {180, 60});
+    AddRect(*rating, {ratingX, kTop - 40}, {196, 64});
+    // The plate the stars stand on where the topic's colours would swallow them.
+    auto& plate = rating->AddComponent<Image>();
+    plate.raycastTarget = false;
     auto& stars = rating->AddComponent<DisplayPreviousRating>();
+    stars.plate = plate;
     for (int i = 0; i < 3; ++i) {
         GameObject* star = AddImage(scene, rating, "Star " + std::to_string(i + 1),
                                     {-60.0f + 60.0f * static_cast<float>(i), 0}, {52, 52}, kStarSprite);

@@ -224,6 +224,9 @@ void DesktopPlatform::InstallCallbacks() {
         platform->engine().PlatformInput().PushMousePosition(
             {static_cast<float>(x * sx), static_cast<float>(platform->framebufferHeight - y * sy)});
     });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double, double y) {
+        PlatformOf(w)->engine().PlatformInput().PushScroll(static_cast<float>(y));
+    });
     glfwSetWindowCloseCallback(window, [](GLFWwindow* w) { PlatformOf(w)->engine().Quit(); });
 }
 

@@ -39,7 +39,11 @@ TEST(InputTest, MouseButtonsPositionMovementAndText) {
     platform.MoveMouse({100, 50});
     platform.PressMouseButton();
     platform.engine().PlatformInput().PushText("hé");
+    // Wheel notches between two frames add up and count for the next frame alone.
+    platform.engine().PlatformInput().PushScroll(1);
+    platform.engine().PlatformInput().PushScroll(0.5f);
     platform.Step();
+    EXPECT_EQ(Input::mouseScrollDelta(), 1.5f);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_FALSE(Input::GetMouseButton(1));
@@ -55,6 +59,7 @@ TEST(InputTest, MouseButtonsPositionMovementAndText) {
     EXPECT_EQ(Input::GetAxis(Axis::MouseX), -10);
     EXPECT_EQ(Input::GetAxis(Axis::MouseY), 10);
     EXPECT_EQ(Input::inputString(), "");
+    EXPECT_EQ(Input::mouseScrollDelta(), 0);
 
     platform.Step();
     EXPECT_EQ(Input::GetAxis(Axis::MouseX), 0);  // no movement, no axis

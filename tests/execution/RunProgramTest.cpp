@@ -111,7 +111,7 @@ TEST_F(RunProgramTest, AfterTheEndTheRunButtonResetsTheWorldAndTheBoxes) {
     EXPECT_EQ(RunPicture(), "button-run");
     EXPECT_TRUE(step().IsInteractable());
     EXPECT_FALSE(run().HasProgramStarted());
-    for (auto& star : stars.stars) EXPECT_EQ(star->color, stars.colour_no_star);
+    for (auto& star : stars.stars) EXPECT_EQ(star->color, stars.NoStarColour());
     EXPECT_EQ(program().currentStep, 0);
     EXPECT_FALSE(program().IsComplete());
     EXPECT_TRUE(program().IsCurrentlyActive());

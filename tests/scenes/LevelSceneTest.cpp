@@ -93,7 +93,8 @@ TEST_F(LevelSceneTest, TheInterfaceFitsTheScreenWithoutOverlapsAndWithThumbSized
 
     const std::vector<std::string> areas = {"Commands", "Execute Button", "Step Button", "Reset Button",
                                             "Speed Button", "Previous Rating", "Show Variable c", "Title Program",
-                                            "Title Function", "Program", "Function", "Show Solution Button", "Hint Button"};
+                                            "Title Function", "Program", "Function", "Show Solution Button", "Hint Button",
+                                            "Zoom In Button", "Zoom Out Button"};
     for (size_t a = 0; a < areas.size(); ++a) {
         for (size_t b = a + 1; b < areas.size(); ++b) {
             EXPECT_FALSE(RectOf(*engine().Find(areas[a])).Overlaps(RectOf(*engine().Find(areas[b]))))

@@ -192,6 +192,23 @@ TEST_F(SchoolOwnServerTest, ThePrintedCommandReachesItOverHttpsAndOtherKeysAreRe
         << run.output;
 }
 
+// A certificate given to serve wins over the one init made; when the games' key file pins
+// another, serve says so rather than print a command that cannot work.
+TEST_F(SchoolOwnServerTest, AGivenCertificateWinsAndAKeyFileThatPinsAnotherIsNamed) {
+    const std::filesystem::path other = folder / "other";
+    const std::string admin = std::string(ZIMBLY_SCHOOL_SERVER_PROGRAM) + " ";
+    ASSERT_EQ(RunShell(admin + "init --key-bits 2048 --data " + other.string() + " 2>&1").exitCode, 0);
+    const std::string log = (folder / "given.log").string();
+    const std::string serve = "timeout 2 " + admin + "serve --port 0 --data " + folder.string() + " --tls-cert " +
+                              (other / "tls-certificate.pem").string() + " --tls-key " + (other / "tls-key.pem").string();
+    const CliRun run = RunShell(serve + " 2>&1");
+    EXPECT_NE(run.output.find("Serving on https://127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pins another certificate than " + (other / "tls-certificate.pem").string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("zimbly --school"), std::string::npos) << run.output;
+}
+
 #endif
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/SchoolService.h"
 #include "school_server/ServerKeyFile.h"
+#include "school_server/TlsCertificate.h"
+#include "server/Keystile_LocalSettings.h"
+#include "server/Keystile_Security.h"
 
 #include <sodium.h>
 #include <pthread.h>
@@ -34,6 +37,9 @@ constexpr std::string_view defaultDataFolder = "zimbly-school";
 constexpr std::string_view databaseFile = "school.db";
 constexpr std::string_view privateKeyFile = "private-key.pem";
 constexpr std::string_view certificateFile = "PublicCertificate.txt";
+// The server's own TLS certificate and its key, made by `init` unless it is given one.
+constexpr std::string_view tlsCertificateFile = "tls-certificate.pem";
+constexpr std::string_view tlsKeyFile = "tls-key.pem";
 // Where the game posts its requests (URLtoServer), below the address it is given.
 constexpr std::string_view serverPath = "/Keystile_Server/Game/Server.php";
 
@@ -168,6 +174,62 @@ Result<std::int64_t> RequiredId(const AdminCommandLine& line, std::string_view n
 
 // ---- init ----
 
+struct TlsSetUp {
+    std::string pin;   // what the game pins; "" for a certificate from an authority
+    std::string note;  // one line for init's report
+};
+
+// The server's own certificate in the data folder: kept when it is there (the games given its
+// fingerprint must keep reaching the server), made for this computer's names and addresses when
+// it is not. A key left without its certificate (an interrupted init) gets one.
+Result<TlsSetUp> MadeTlsCertificate(const std::filesystem::path& folder) {
+    using R = Result<TlsSetUp>;
+    const std::filesystem::path certificatePath = folder / tlsCertificateFile;
+    const std::filesystem::path keyPath = folder / tlsKeyFile;
+    const bool certificateExisted = std::filesystem::exists(certificatePath);
+    if (certificateExisted && !std::filesystem::exists(keyPath)) {
+        return R::Failure("the TLS certificate " + certificatePath.string() + " has no key beside it (" +
+                          keyPath.string() + "): move the certificate away and run init again for a new pair");
+    }
+    std::string note;
+    if (!certificateExisted) {
+        Result<std::string> key = std::filesystem::exists(keyPath) ? ReadFile(keyPath) : TlsCertificate::NewKey();
+        if (!key) return R::Failure(key.error());
+        if (!std::filesystem::exists(keyPath)) {
+            if (Status written = ServerKeyFile::WriteOwnerOnly(*key, keyPath); !written) return R::Failure(written.error());
+        }
+        const std::vector<std::string> names = TlsCertificate::MachineNames();
+        const std::vector<std::string> addresses = TlsCertificate::MachineAddresses();
+        Result<std::string> made = TlsCertificate::Make(*key, names, addresses);
+        if (!made) return R::Failure(made.error());
+        if (Status written = WriteFileAtomic(certificatePath, *made); !written) return R::Failure(written.error());
+        std::string listed;
+        for (const auto* list : {&names, &addresses}) {
+            for (const std::string& entry : *list) listed += (listed.empty() ? "" : ", ") + entry;
+        }
+        note = "new, for " + listed + ", valid " + std::to_string(TlsCertificate::validDays / 365) + " years";
+    } else {
+        note = "kept from before";
+    }
+    auto pem = ReadFile(certificatePath);
+    if (!pem) return R::Failure(pem.error());
+    auto pin = TlsCertificate::PinOf(*pem);
+    if (!pin) return R::Failure(certificatePath.string() + ": " + pin.error());
+    return TlsSetUp{*pin, "  TLS:         " + certificatePath.string() + " (" + note +
+                              "); serve uses it, and the game trusts it through its fingerprint in the file below"};
+}
+
+// A certificate that an authority signed, which serve will be given: nothing is made or pinned,
+// so that the game checks it against its authorities as it checks any web site's.
+Result<TlsSetUp> GivenTlsCertificate(const std::string& file) {
+    using R = Result<TlsSetUp>;
+    auto pem = ReadFile(file);
+    if (!pem) return R::Failure(pem.error());
+    if (auto pin = TlsCertificate::PinOf(*pem); !pin) return R::Failure(file + ": " + pin.error());
+    return TlsSetUp{"", "  TLS:         " + file +
+                            " (given: start serve with --tls-cert and --tls-key; the game checks it against its authorities)"};
+}
+
 int Init(const Command& command, const AdminCommandLine& line, AdminContext& context) {
     auto bits = line.Number("key-bits", ServerKeyFile::minimumBits, ServerKeyFile::maximumBits);
     if (!bits) return UsageError(command, context, bits.error());
@@ -191,8 +253,14 @@ int Init(const Command& command, const AdminCommandLine& line, AdminContext& con
     if (!keyExisted) {
         if (Status written = ServerKeyFile::Write(*keys, keyPath); !written) return Fail(command, context, written.error());
     }
+    auto tls = line.Value("tls-cert") ? GivenTlsCertificate(*line.Value("tls-cert")) : MadeTlsCertificate(folder);
+    if (!tls) return Fail(command, context, tls.error());
+    // The fingerprint rides after the exponent, where a game that knows none reads nothing.
     const std::filesystem::path certificatePath = folder / certificateFile;
-    if (Status written = WriteFileAtomic(certificatePath, keys->PublicCertificate()); !written) {
+    const std::string forTheGame =
+        keys->PublicCertificate() +
+        (tls->pin.empty() ? std::string() : std::string(KeystileAsset::Keystile_Security::certificateSeparator) + tls->pin);
+    if (Status written = WriteFileAtomic(certificatePath, forTheGame); !written) {
         return Fail(command, context, written.error());
     }
 
@@ -205,16 +273,70 @@ int Init(const Command& command, const AdminCommandLine& line, AdminContext& con
     out << "  private key: " << keyPath.string() << " ("
         << (keyExisted ? std::string("kept from before") : "new, " + std::to_string(newBits) + " bits")
         << "; readable by you only: keep it secret, back it up)\n";
+    out << tls->note << "\n";
     for (const CourseSummary& c : *courses) out << "  course " << c.id << ":    " << c.name << ", " << c.levels << " levels\n";
-    out << "Give the game:\n";
-    out << "  its text resource \"PublicCertificate\": the file " << certificatePath.string() << "\n";
-    out << "  URLtoDomain: this computer's name and port, e.g. school-laptop:8080 (see 'serve --help')\n";
+    out << "Give the game the file " << certificatePath.string() << " (its text resource \"PublicCertificate\"):\n";
+    out << "  zimbly --school THIS-COMPUTER:8080 --public-key " << certificatePath.string()
+        << "   ('serve' prints the exact command)\n";
     out << "  URLtoServer: " << serverPath << "\n";
     out << "Next: " << program << " add-school --name \"Your School\"\n";
     return 0;
 }
 
 // ---- serve ----
+
+std::string UrlHost(const std::string& address) {
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+bool IsLoopback(const std::string& bind) { return bind == "127.0.0.1" || bind == "::1" || bind == "localhost"; }
+
+// The address a game on the network reaches a server bound to `bind` at: the address itself, or
+// for every address at once this computer's first one (IPv4 before IPv6).
+std::string NetworkAddress(const std::string& bind) {
+    if (bind != "0.0.0.0" && bind != "::" && !bind.empty()) return bind == "localhost" ? "127.0.0.1" : bind;
+    return TlsCertificate::MachineAddresses().front();
+}
+
+// The `zimbly --school` command that plays against this server, or what stands in its way. A
+// server with a certificate is reached over https at an address (the game speaks plain http
+// to "localhost" alone); the games' key file must pin that certificate unless an authority
+// signed it.
+void PrintGameCommand(const HttpSettings& http, int port, const std::filesystem::path& folder, AdminContext& context) {
+    std::error_code ignored;
+    const std::filesystem::path keyFile = std::filesystem::absolute(folder / certificateFile, ignored);
+    const std::string publicKey = " --public-key " + keyFile.string();
+    std::ostream& out = context.out;
+    if (!http.tlsCertificate) {
+        if (IsLoopback(http.bind)) {
+            out << "The game on this computer: zimbly --school localhost:" << port << publicKey << "\n";
+        } else {
+            out << "Note: the game uses HTTPS for every server but localhost: run init for a certificate of this\n"
+                   "server's own (serve then uses it), give --tls-cert and --tls-key, or put it behind an HTTPS proxy.\n";
+        }
+        return;
+    }
+    auto games = ReadFile(keyFile);
+    auto served = ReadFile(*http.tlsCertificate);
+    const auto filePin = games ? KeystileAsset::Keystile_LocalSettings::PinnedPublicKeyOf(*games) : Result<std::string>(std::string());
+    const auto servedPin = served ? TlsCertificate::PinOf(*served) : Result<std::string>::Failure("unread");
+    const bool pinned = filePin && servedPin && !filePin->empty() && filePin->find(*servedPin) != std::string::npos;
+    const std::string where = IsLoopback(http.bind) ? "The game on this computer: " : "The game: ";
+    if (pinned) {
+        out << where << "zimbly --school " << UrlHost(NetworkAddress(http.bind)) << ":" << port << publicKey << "\n";
+        if (!IsLoopback(http.bind)) {
+            out << "  (any other name or address of this computer works too: the game checks the certificate's key)\n";
+        }
+    } else if (filePin && filePin->empty()) {
+        out << where << "zimbly --school NAME:" << port << publicKey
+            << "\n  (NAME: a name this certificate is for; the game checks it against its authorities)\n";
+    } else {
+        out << "Note: the games' key file " << keyFile.string() << " pins another certificate than "
+            << http.tlsCertificate->string() << ", so games given it refuse this server. For a certificate from an\n"
+            << "authority run '" << program << " init --tls-cert " << http.tlsCertificate->string()
+            << "' and give the games the new key file.\n";
+    }
+}
 
 int Serve(const Command& command, const AdminCommandLine& line, AdminContext& context) {
     auto port = line.Number("port", 0, 65535);
@@ -235,7 +357,16 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     if (http.tlsCertificate.has_value() != http.tlsKey.has_value()) {
         return UsageError(command, context, "give both --tls-cert and --tls-key, or neither");
     }
-
+    if (line.Flag("no-tls") && http.tlsCertificate) {
+        return UsageError(command, context, "--no-tls and --tls-cert say the opposite: give one of them");
+    }
+    const std::filesystem::path folder = DataFolder(line);
+    const bool madeCertificate = !http.tlsCertificate && !line.Flag("no-tls") &&
+                                 std::filesystem::exists(folder / tlsCertificateFile);
+    if (madeCertificate) {
+        http.tlsCertificate = folder / tlsCertificateFile;
+        http.tlsKey = folder / tlsKeyFile;
+    }
     auto opened = OpenStore(line, false);
     if (!opened) return Fail(command, context, opened.error());
     auto key = ServerKeyFile::Load(DataFolder(line) / privateKeyFile);
@@ -264,16 +395,9 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
         server.Stop();
     });
 
-    const bool loopback = http.bind == "127.0.0.1" || http.bind == "::1" || http.bind == "localhost";
-    const std::string scheme = http.tlsCertificate ? "https" : "http";
-    context.out << "Serving on " << scheme << "://" << (http.bind.find(':') != std::string::npos ? "[" + http.bind + "]" : http.bind)
-                << ":" << *bound << http.path << " (Ctrl+C stops)\n";
-    if (loopback) {
-        context.out << "The game on this computer: zimbly --school localhost:" << *bound << "\n";
-    } else if (!http.tlsCertificate) {
-        context.out << "Note: the game uses HTTPS for every server but localhost: give --tls-cert and --tls-key,\n"
-                       "or put this server behind an HTTPS proxy.\n";
-    }
+    context.out << "Serving on " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
+                << *bound << http.path << " (Ctrl+C stops)\n";
+    PrintGameCommand(http, *bound, folder, context);
     context.out.flush();
     server.Serve();
     // The watcher is still waiting when the server stopped for another reason.
@@ -560,16 +684,20 @@ const OptionSpec passwordStdin{"password-stdin", "",
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"init", "init [--key-bits N]",
-         "Creates the database with the built-in courses and the server's RSA key pair, and prints what to give the game.",
-         {{"key-bits", "N", "size of a new RSA key (default 3072); an existing key is kept"}},
+        {"init", "init [--key-bits N] [--tls-cert FILE]",
+         "Creates the database with the built-in courses, the server's RSA key pair and its TLS certificate, and "
+         "writes and prints what to give the game.",
+         {{"key-bits", "N", "size of a new RSA key (default 3072); an existing key is kept"},
+          {"tls-cert", "FILE", "the certificate from an authority that serve will be given: none is made or pinned"}},
          Init},
-        {"serve", "serve [--port N] [--bind ADDRESS] [--tls-cert FILE --tls-key FILE]",
-         "Serves the game's requests until stopped (Ctrl+C). Listens on this computer only unless --bind says otherwise.",
+        {"serve", "serve [--port N] [--bind ADDRESS] [--tls-cert FILE --tls-key FILE | --no-tls]",
+         "Serves the game's requests until stopped (Ctrl+C), over HTTPS with the certificate that init made, and prints "
+         "the game's command. Listens on this computer only unless --bind says otherwise.",
          {{"port", "N", "the port (default 8080)"},
           {"bind", "ADDRESS", "the address to listen on (default 127.0.0.1; 0.0.0.0 for the whole network)"},
-          {"tls-cert", "FILE", "PEM certificate (chain) for HTTPS"},
+          {"tls-cert", "FILE", "PEM certificate (chain) for HTTPS, in place of the one init made"},
           {"tls-key", "FILE", "PEM private key of that certificate"},
+          {"no-tls", "", "plain HTTP: behind an HTTPS proxy, or for a game on this computer at localhost"},
           {"threads", "N", "requests served at once (default 8)"},
           {"client-connections", "N", "connections one client address may hold (default 64; 0: any, behind a proxy)"},
           {"max-hashes", "N", "password checks at once (default: one per processor thread)"},

@@ -31,9 +31,13 @@ Result<ServerKey> ServerKeyFile::Load(const std::filesystem::path& file) {
 Status ServerKeyFile::Write(const ServerKey& key, const std::filesystem::path& file) {
     auto pem = key.PrivatePem();
     if (!pem) return Status::Failure(pem.error());
+    return WriteOwnerOnly(*pem, file);
+}
+
+Status ServerKeyFile::WriteOwnerOnly(std::string_view text, const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return Status::Failure("cannot create " + file.string() + ": " + std::strerror(errno));
-    bool ok = ::write(fd, pem->data(), pem->size()) == static_cast<ssize_t>(pem->size());
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok) {

@@ -4,6 +4,7 @@
 #include "server/SchoolProtocol.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace zimbly::school {
 
@@ -23,6 +24,9 @@ struct ServerKeyFile {
     // Writes the key as PEM, creating the file with owner-only permissions and flushing it to
     // disk. An existing file is never replaced: games that hold its certificate would be locked out.
     static Status Write(const ServerKey& key, const std::filesystem::path& file);
+    // Writes a secret (a private key's PEM) into a new file that only its owner may read,
+    // flushed to disk; an existing file is never replaced.
+    static Status WriteOwnerOnly(std::string_view text, const std::filesystem::path& file);
 };
 
 }  // namespace zimbly::school

@@ -6,6 +6,7 @@
 #include "engine/Settings.h"
 #include "server/Keystile_Security.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -72,6 +73,7 @@ void Keystile_LocalSettings::RestoreDefaults() {
     GameName = defaultGameName;
     GameVersion = defaultGameVersion;
     PublicKeyFile.clear();
+    PinnedPublicKey.clear();
 }
 
 Status Keystile_LocalSettings::SetURLtoDomain(std::string_view hostAndPrefix) {
@@ -144,6 +146,64 @@ Result<std::string> Keystile_LocalSettings::ReadPublicKeyFile() {
                                             std::to_string(maxPublicKeyFileBytes));
     }
     return ReadFile(file);
+}
+
+Result<std::string> Keystile_LocalSettings::PinnedPublicKeyOf(std::string_view publicKeyText) {
+    using S = Keystile_Security;
+    const std::size_t first = publicKeyText.find(S::certificateSeparator);
+    if (first == std::string_view::npos) return std::string();
+    const std::size_t second = publicKeyText.find(S::certificateSeparator, first + S::certificateSeparator.size());
+    if (second == std::string_view::npos) return std::string();
+    std::string_view pins = publicKeyText.substr(second + S::certificateSeparator.size());
+    pins = pins.substr(0, pins.find(S::certificateSeparator));
+    while (!pins.empty() && std::string_view(" \t\r\n").find(pins.front()) != std::string_view::npos) pins.remove_prefix(1);
+    while (!pins.empty() && std::string_view(" \t\r\n").find(pins.back()) != std::string_view::npos) pins.remove_suffix(1);
+    if (pins.empty()) return std::string();
+    auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    };
+    constexpr std::string_view prefix = "sha256//";
+    for (std::size_t at = 0; at <= pins.size();) {
+        const std::size_t end = std::min(pins.find(';', at), pins.size());
+        const std::string_view pin = pins.substr(at, end - at);
+        // 32 bytes of SHA-256 are 43 Base64 characters and one "=".
+        const bool wellFormed = pin.size() == prefix.size() + 44 && pin.starts_with(prefix) && pin.back() == '=' &&
+                                std::all_of(pin.begin() + prefix.size(), pin.end() - 1, isBase64);
+        if (!wellFormed) {
+            return Result<std::string>::Failure("its certificate fingerprint \"" + std::string(pin.substr(0, 80)) +
+                                                "\" is not \"sha256//\" and 44 Base64 characters");
+        }
+        at = end + 1;
+    }
+    return std::string(pins);
+}
+
+Status Keystile_LocalSettings::PrepareSchoolEdition() {
+    if (URLtoDomain.empty()) {
+        return Status::Failure("no school server address: give --school HOST[/PREFIX] (or URLtoDomain in " +
+                               Settings::FilePath().string() + ")");
+    }
+    Result<std::string> text = ReadPublicKeyFile();
+    if (!text) return Status::Failure(text.error() + " (give the file that 'zimbly-school-server init' wrote with --public-key FILE)");
+    const std::string file = (PublicKeyFile.empty() ? DataFolder::Path() / publicKeyFileName : PublicKeyFile).string();
+    auto notAKeyFile = [&](const std::string& why) {
+        return Status::Failure("the school server's public key " + file + " is not the file that 'zimbly-school-server init' writes: " + why);
+    };
+    const std::size_t at = text->find(Keystile_Security::certificateSeparator);
+    if (at == std::string::npos) {
+        return notAKeyFile("it has no \"" + std::string(Keystile_Security::certificateSeparator) + "\"");
+    }
+    std::string modulus, exponent;
+    // Read as every request reads it, so that what passes here also works there.
+    Keystile_Security::SetTextResourceReader([&text](std::string_view) -> Result<std::string> { return *text; });
+    const Status read = Keystile_Security::readPublicCertificate(modulus, exponent);
+    Keystile_Security::SetTextResourceReader(nullptr);
+    if (!read) return notAKeyFile("its modulus or exponent is empty");
+    Result<std::string> pin = PinnedPublicKeyOf(*text);
+    if (!pin) return notAKeyFile(pin.error());
+    PinnedPublicKey = std::move(*pin);
+    UsePublicKeyFile();
+    return Success();
 }
 
 void Keystile_LocalSettings::UsePublicKeyFile() {

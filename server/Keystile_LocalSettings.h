@@ -32,6 +32,11 @@ public:
     static inline std::string GameVersion{defaultGameVersion};
     // The file of the "PublicCertificate" resource; empty means publicKeyFileName in the data folder.
     static inline std::filesystem::path PublicKeyFile;
+    // The fingerprint of the school server's TLS key that the public key file carries
+    // ("sha256//" and the Base64 SHA-256 of its SubjectPublicKeyInfo; several joined by ";"), or ""
+    // when it carries none. Set by PrepareSchoolEdition; the app gives it to its HTTP backend,
+    // which then accepts no other key over https, whoever signed the certificate.
+    static inline std::string PinnedPublicKey;
 
     static void RestoreDefaults();
 
@@ -53,6 +58,16 @@ public:
     static void UsePublicKeyFile();
     // The text of the public key file; fails with a message that names the file.
     static Result<std::string> ReadPublicKeyFile();
+    // The fingerprint a public key file's text carries after its exponent (a third piece after
+    // "<CERTIFICATE_SEPARATOR>"): "" when there is none, as in files written before fingerprints;
+    // fails when the piece is not "sha256//" and 44 Base64 characters (";" between several).
+    static Result<std::string> PinnedPublicKeyOf(std::string_view publicKeyText);
+
+    // What the school edition needs before its first scene: an address, and a public key file
+    // that can be read and holds a modulus, an exponent and at most a well-formed fingerprint.
+    // Sets PinnedPublicKey and makes Keystile_Security read the file (UsePublicKeyFile). Fails
+    // with one message, meant for the person starting the game, that names what is wrong.
+    static Status PrepareSchoolEdition();
 
     // Scheme, URLtoDomain and URLtoServer joined: where every request goes.
     static std::string RequestURL();

@@ -304,7 +304,13 @@ Routine Keystile_Manager::createForm(std::string action, SuccessCallback methodF
     // Reading the answer: a later frame, once the exchange has been handed over.
     const HttpAnswer& answer = request.Answer();
     if (!answer.ok()) {
-        const std::string reason = answer.error;
+        std::string reason = answer.error;
+        // A key file with a fingerprint belongs to a server that speaks https, and localhost is
+        // spoken to in plain http: what comes back from that pairing says nothing of the cause.
+        if (!Keystile_LocalSettings::PinnedPublicKey.empty() && Helpers::GetHttpType() == "http://") {
+            reason += " (the game speaks plain http to localhost, but the key file is that of a server with a "
+                      "certificate: give its address, such as 127.0.0.1, in place of localhost)";
+        }
         request = HttpRequest();
         Log::Error(reason);
         Log::Error("Check the school server's address: URLtoDomain and URLtoServer of Keystile_LocalSettings in "

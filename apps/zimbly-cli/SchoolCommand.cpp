@@ -97,7 +97,8 @@ void Print(bool json, const std::string& action, const Outcome& outcome, bool hi
 
 class SchoolSession {
 public:
-    SchoolSession() {
+    // `pinnedPublicKey`: the key the server's certificate must have, "" to check it as usual.
+    explicit SchoolSession(const std::string& pinnedPublicKey) : http(HttpOptions(pinnedPublicKey)) {
         platform.engine().Scenes().Register("School", [](Scene& scene) {
             scene.CreateObject("Keystile")->AddComponent<Keystile_Manager>();
         });
@@ -132,6 +133,11 @@ public:
     }
 
 private:
+    static CurlHttp::Options HttpOptions(const std::string& pinnedPublicKey) {
+        CurlHttp::Options options;
+        options.pinnedPublicKey = pinnedPublicKey;
+        return options;
+    }
     // Declared first: it outlives the engine, whose teardown ends the requests.
     CurlHttp http;
     HeadlessPlatform platform;
@@ -189,14 +195,17 @@ int RunSchool(const std::vector<std::string>& args) {
 
     if (Status set = Keystile_LocalSettings::SetURLtoDomain(*server); !set) return UsageError("school: " + set.error());
     if (publicKey) Keystile_LocalSettings::PublicKeyFile = *publicKey;
-    Keystile_LocalSettings::UsePublicKeyFile();
+    if (Status ready = Keystile_LocalSettings::PrepareSchoolEdition(); !ready) {
+        std::fprintf(stderr, "zimbly-cli school: %s\n", ready.error().c_str());
+        return ExitFailed;
+    }
 
     std::string password = positional[2];
     if (password == "-" && !std::getline(std::cin, password)) return UsageError("school: no password on standard input");
     const std::string username = AsTheLoginScreenReadsIt(positional[1]);
     password = AsTheLoginScreenReadsIt(password);
 
-    SchoolSession school;
+    SchoolSession school(Keystile_LocalSettings::PinnedPublicKey);
     Outcome login;
     school.Manager().Login(username, password, school.OnSuccess(login), school.OnError(login));
     school.Wait(login);

@@ -25,6 +25,8 @@
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
+#include "platform/net/CurlHttp.h"
+#include "server/Keystile_LocalSettings.h"
 #include "tutorial/TutorialRecording.h"
 #include "presentation/GamePresentation.h"
 #include "world/LevelFileParser.h"
@@ -38,6 +40,7 @@
 #include <system_error>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <stdlib.h>
@@ -53,8 +56,15 @@ const char* const kUsage =
     "usage: zimbly [--course easy|hard] [--level ID] [--scene NAME] [--level-file FILE] [--size WxH]\n"
     "       zimbly --screenshot FILE.png [--size WxH] [--frames N] [--course easy|hard] [--level ID] [--scene NAME]\n"
     "       zimbly --record-tutorial SCENE --out FILE.mp4 [--thumbnail FILE.png] [--course easy|hard]\n"
+    "       zimbly --school HOST[/PREFIX] [--public-key FILE] [--size WxH]\n"
     "\n"
     "  Without options the game opens on the Sampler course choice (SamplerSplash).\n"
+    "  --school HOST[/PREFIX]  the school edition, playing against the school server at that address\n"
+    "                      (\"192.168.1.20:8080\", \"school.example/zimbly\"; https, but http for localhost);\n"
+    "                      URLtoDomain in the data folder's settings.txt does the same\n"
+    "  --public-key FILE   the school server's key file, which 'zimbly-school-server init' writes\n"
+    "                      (default: PublicCertificate.txt in the data folder); when it carries the\n"
+    "                      fingerprint of the server's certificate, no other certificate is accepted\n"
     "  --course easy|hard  load that Sampler course (with its save file) and open a level of it\n"
     "  --level ID          the level's LevelID in the course (default: its first level with a world)\n"
     "  --scene NAME        open a scene by name: SamplerSplash, SamplerLevelSelect or a level scene\n"
@@ -196,6 +206,20 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
     if (options.recordTutorial.empty() && (!options.out.empty() || !options.thumbnail.empty())) {
         return Usage("--out and --thumbnail go with --record-tutorial");
     }
+    return std::nullopt;
+}
+
+// The school edition's first screen, the choice of one or two players.
+constexpr const char* kSchoolFirstScene = "PlayerSelect";
+
+// The options the school edition has no use for: they choose Sampler levels and scenes.
+std::optional<std::string> SamplerOnlyOption(const Options& options) {
+    if (options.courseGiven) return "--course";
+    if (options.levelId) return "--level";
+    if (!options.scene.empty()) return "--scene";
+    if (!options.levelFile.empty()) return "--level-file";
+    if (!options.recordTutorial.empty()) return "--record-tutorial";
+    if (options.program || !options.official.empty()) return "--program";
     return std::nullopt;
 }
 
@@ -407,10 +431,40 @@ int RecordTutorialMain(Options options) {
     return kExitOk;
 }
 
-int Main(const std::vector<std::string>& args) {
+// Whether the build's scene list has the scene, asked of an engine of its own before any window
+// opens, so that a start that cannot go on leaves no empty window behind.
+bool GameHasScene(std::string_view name) {
+    Engine scenes;
+    RegisterGameScenes(scenes);
+    return scenes.Scenes().IndexOf(name) >= 0;
+}
+
+int Main(std::vector<std::string> args) {
     auto started = std::chrono::steady_clock::now();
+    using KeystileAsset::Keystile_LocalSettings;
+    // The school server's address and key file: the settings file, then the command line.
+    Keystile_LocalSettings::LoadFromSettings();
+    if (Status school = Keystile_LocalSettings::ApplyCommandLine(args); !school) return Usage(school.error());
+    const bool schoolEdition = !Keystile_LocalSettings::URLtoDomain.empty();
     Options options;
     if (std::optional<int> exit = ParseArguments(args, options)) return *exit;
+    if (schoolEdition) {
+        if (std::optional<std::string> option = SamplerOnlyOption(options)) {
+            return Usage(*option + " is for the Sampler edition; the school edition takes the level list from its server");
+        }
+        if (Status ready = Keystile_LocalSettings::PrepareSchoolEdition(); !ready) {
+            std::fprintf(stderr, "zimbly: %s\n", ready.error().c_str());
+            return kExitFailed;
+        }
+        if (!GameHasScene(kSchoolFirstScene)) {
+            std::fprintf(stderr,
+                         "zimbly: the school edition's screens are not built yet (this build has no scene \"%s\"); the "
+                         "school server %s and its key file are set up, but there is nothing to show. The Sampler "
+                         "edition starts without --school.\n",
+                         kSchoolFirstScene, Keystile_LocalSettings::RequestURL().c_str());
+            return kExitFailed;
+        }
+    }
     if (!options.recordTutorial.empty()) return RecordTutorialMain(options);
 
     // An author's level file (or the renderer's benchmark board) opens in a level scene of its
@@ -423,9 +477,18 @@ int Main(const std::vector<std::string>& args) {
             return kExitFailed;
         }
         levelFileWorld = std::make_shared<const LevelWorld>(std::move(*world));
-    } else if (std::optional<std::string> problem = CheckStart(options)) {
+    } else if (std::optional<std::string> problem = schoolEdition ? std::nullopt : CheckStart(options)) {
         std::fprintf(stderr, "zimbly: %s\n", problem->c_str());
         return kExitFailed;
+    }
+
+    // The school server's HTTP, pinned to its certificate's key when the key file says so. Made
+    // before the platform: it must outlive the engine, whose teardown ends the requests.
+    std::unique_ptr<CurlHttp> schoolHttp;
+    if (schoolEdition) {
+        CurlHttp::Options http;
+        http.pinnedPublicKey = Keystile_LocalSettings::PinnedPublicKey;
+        schoolHttp = std::make_unique<CurlHttp>(http);
     }
 
     bool screenshot = !options.screenshot.empty();
@@ -466,6 +529,8 @@ int Main(const std::vector<std::string>& args) {
             return kExitFailed;
         }
         first = *level;
+    } else if (schoolEdition) {
+        first = kSchoolFirstScene;
     } else {
         first = options.scene.empty() ? std::string(SceneNames::SamplerSplash) : options.scene;
     }
@@ -504,5 +569,5 @@ int main(int argc, char** argv) {
     // The game's shapes and pictures, before anything is drawn: the window, a screenshot and a
     // tutorial recording all draw them.
     zimbly::RegisterGamePresentation();
-    return zimbly::Main(args);
+    return zimbly::Main(std::move(args));
 }

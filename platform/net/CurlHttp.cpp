@@ -19,6 +19,13 @@ namespace zimbly {
 namespace {
 
 constexpr std::string_view shutDownText = "the HTTP backend has shut down";
+constexpr std::string_view wrongKeyText =
+    "the server's certificate has another key than the one in the school server's key file, so it may "
+    "not be the school's server";
+// The certificate of a school's own server is known only through the fingerprint in its key file.
+constexpr std::string_view noPinHint =
+    "(a school server with its own certificate is trusted through the key file that "
+    "'zimbly-school-server init' writes, which carries the certificate's fingerprint)";
 
 // libcurl's global set-up, once per process. It is never undone: other libraries of the process
 // may use libcurl too, and the process ends soon after the last backend anyway.
@@ -172,6 +179,13 @@ private:
         ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Worker::Receive) == CURLE_OK;
         ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get()) == CURLE_OK;
         ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText.data()) == CURLE_OK;
+        if (!options.pinnedPublicKey.empty()) {
+            // The key is the server's identity: its certificate may be its own, for any of the
+            // school's names and addresses, and the key is checked whether or not these are.
+            ok = ok && curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, options.pinnedPublicKey.c_str()) == CURLE_OK;
+            ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L) == CURLE_OK;
+            ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
+        }
         ok = ok && curl_multi_add_handle(multi, easy) == CURLM_OK;
         if (!ok) {
             transfer->exchange->Finish(HttpAnswer::Failed("libcurl refused the request's settings"));
@@ -187,7 +201,12 @@ private:
             transfer.exchange->Finish(HttpAnswer::Failed("the answer is longer than " +
                                                          std::to_string(transfer.limit) + " bytes"));
         } else if (result != CURLE_OK) {
-            const std::string detail = transfer.errorText[0] ? transfer.errorText.data() : curl_easy_strerror(result);
+            std::string detail = transfer.errorText[0] ? transfer.errorText.data() : curl_easy_strerror(result);
+            if (result == CURLE_SSL_PINNEDPUBKEYNOTMATCH) {
+                detail = std::string(wrongKeyText) + " (" + detail + ")";
+            } else if (result == CURLE_PEER_FAILED_VERIFICATION && options.pinnedPublicKey.empty()) {
+                detail += std::string(" ") + std::string(noPinHint);
+            }
             transfer.exchange->Finish(HttpAnswer::Failed(detail));
         } else {
             long status = 0;

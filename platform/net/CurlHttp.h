@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace zimbly {
 
@@ -13,7 +14,10 @@ namespace zimbly {
 // it (Http's backend); destroying it puts the previous one back, stops the worker and fails the
 // requests still in flight.
 //
-// Certificates are checked as libcurl does by default; only http:// and https:// are spoken and
+// Certificates are checked as libcurl does by default, against the system's authorities, unless a
+// public key is pinned: then an https server must show exactly that key, and who signed its
+// certificate (a school's own server signs its own) and which names it lists do not count, so a
+// key that an authority vouches for is refused too. Only http:// and https:// are spoken and
 // redirects are not followed.
 class CurlHttp : public HttpBackend {
 public:
@@ -23,6 +27,9 @@ public:
         std::chrono::milliseconds totalTimeout{30'000};
         // A longer answer is cut off and the request fails: no server answer is near this size.
         std::size_t maxAnswerBytes = 16u << 20;
+        // "sha256//" and the Base64 SHA-256 of the server's SubjectPublicKeyInfo (";" between
+        // several), as the school server's key file carries it; "" checks certificates as usual.
+        std::string pinnedPublicKey;
     };
 
     CurlHttp();

@@ -3,9 +3,16 @@
 #include "engine/FileSystem.h"
 #include "school_server/CourseFile.h"
 #include "school_server/LoginThrottle.h"
+#include "school_server/TlsCertificate.h"
+#include "server/Keystile_LocalSettings.h"
 
 #include "StorageBackends.h"
 
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <regex>
 #include <sstream>
 
@@ -57,6 +64,78 @@ TEST_P(AdminCommandsTest, InitMakesTheKeysAndCoursesAndKeepsTheKeyTheSecondTime)
     EXPECT_NE(again.out.find("kept from before"), std::string::npos);
     EXPECT_EQ(*ReadFile(folder.Path() / "PublicCertificate.txt"), *certificate);
     EXPECT_EQ(again.out.find("BEGIN"), std::string::npos);  // the private key is never printed
+}
+
+// The server's own TLS certificate: made once for this computer's names and addresses, its key
+// readable by its owner only, and its fingerprint in the file for the game, where an older game
+// reads nothing (it takes the first two pieces only).
+TEST_P(AdminCommandsTest, InitMakesATlsCertificateWhoseFingerprintTheGamesFileCarries) {
+    const std::filesystem::path certificateFile = folder.Path() / "tls-certificate.pem";
+    auto pem = ReadFile(certificateFile);
+    ASSERT_TRUE(pem.ok()) << pem.error();
+    struct stat key {};
+    ASSERT_EQ(::stat((folder.Path() / "tls-key.pem").c_str(), &key), 0);
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+
+    auto pin = TlsCertificate::PinOf(*pem);
+    ASSERT_TRUE(pin.ok()) << pin.error();
+    const std::string forTheGame = *ReadFile(folder.Path() / "PublicCertificate.txt");
+    EXPECT_TRUE(forTheGame.ends_with("AQAB<CERTIFICATE_SEPARATOR>" + *pin)) << forTheGame;
+    EXPECT_EQ(*KeystileAsset::Keystile_LocalSettings::PinnedPublicKeyOf(forTheGame), *pin);
+
+    BIO* in = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
+    X509* certificate = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+    BIO_free(in);
+    ASSERT_NE(certificate, nullptr);
+    for (const std::string& address : TlsCertificate::MachineAddresses()) {
+        EXPECT_EQ(X509_check_ip_asc(certificate, address.c_str(), 0), 1) << address;
+    }
+    for (const char* address : {"127.0.0.1", "::1"}) EXPECT_EQ(X509_check_ip_asc(certificate, address, 0), 1) << address;
+    for (const std::string& name : TlsCertificate::MachineNames()) {
+        EXPECT_EQ(X509_check_host(certificate, name.c_str(), name.size(), 0, nullptr), 1) << name;
+    }
+    EXPECT_EQ(X509_check_host(certificate, "localhost", 9, 0, nullptr), 1);
+    EXPECT_EQ(X509_cmp_time(X509_get0_notAfter(certificate), nullptr), 1);
+    const std::time_t inFiveYears = std::time(nullptr) + 5 * 365 * 24 * 3600;
+    EXPECT_EQ(X509_cmp_time(X509_get0_notAfter(certificate), const_cast<std::time_t*>(&inFiveYears)), 1);
+    X509_free(certificate);
+
+    // Kept by a second init: every game that pins it must go on reaching the server.
+    ASSERT_EQ(Command({"init"}).code, 0);
+    EXPECT_EQ(*ReadFile(certificateFile), *pem);
+    EXPECT_EQ(*ReadFile(folder.Path() / "PublicCertificate.txt"), forTheGame);
+
+    // A key left without its certificate (an interrupted init) gets one; the opposite is refused.
+    std::filesystem::remove(certificateFile);
+    ASSERT_EQ(Command({"init"}).code, 0);
+    EXPECT_EQ(*TlsCertificate::PinOf(*ReadFile(certificateFile)), *pin);
+    std::filesystem::remove(folder.Path() / "tls-key.pem");
+    Outcome orphan = Command({"init"});
+    EXPECT_EQ(orphan.code, 1);
+    EXPECT_NE(orphan.err.find("has no key beside it"), std::string::npos) << orphan.err;
+}
+
+TEST_P(AdminCommandsTest, ACertificateFromAnAuthorityIsNeitherMadeNorPinned) {
+    const std::filesystem::path other = folder.Path() / "other";
+    std::filesystem::create_directories(other);
+    auto key = TlsCertificate::NewKey();
+    ASSERT_TRUE(key.ok());
+    auto authority = TlsCertificate::Make(*key, {"school.example"}, {});
+    ASSERT_TRUE(authority.ok()) << authority.error();
+    ASSERT_TRUE(WriteFileAtomic(other / "school.example.pem", *authority).ok());
+
+    Outcome given = Command({"init", "--tls-cert", (other / "school.example.pem").string()});
+    ASSERT_EQ(given.code, 0) << given.err;
+    const std::string forTheGame = *ReadFile(folder.Path() / "PublicCertificate.txt");
+    EXPECT_EQ(*KeystileAsset::Keystile_LocalSettings::PinnedPublicKeyOf(forTheGame), "");
+    EXPECT_NE(given.out.find("checks it against its authorities"), std::string::npos) << given.out;
+
+    ASSERT_TRUE(WriteFileAtomic(other / "junk.pem", "not a certificate").ok());
+    Outcome junk = Command({"init", "--tls-cert", (other / "junk.pem").string()});
+    EXPECT_EQ(junk.code, 1);
+    EXPECT_NE(junk.err.find("no PEM certificate could be read"), std::string::npos) << junk.err;
+    Outcome both = Command({"serve", "--no-tls", "--tls-cert", "a", "--tls-key", "b"});
+    EXPECT_EQ(both.code, 2);
 }
 
 TEST_P(AdminCommandsTest, ASchoolDayOfSetUp) {

@@ -413,7 +413,8 @@ public:
         const std::string portText = std::to_string(port);
         const std::string folderText = folder.string();
         std::vector<const char*> argv = {ZIMBLY_SCHOOL_SERVER_PROGRAM, "serve", "--data", folderText.c_str(),
-                                         "--database", database.c_str(), "--port", portText.c_str(), nullptr};
+                                         "--database", database.c_str(), "--port", portText.c_str(),
+                                         "--no-tls", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

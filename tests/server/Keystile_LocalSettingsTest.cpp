@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zimbly::KeystileAsset {
 namespace {
 
@@ -107,6 +109,75 @@ TEST_F(Keystile_LocalSettingsTest, PublicKeyComesFromTheDataFolderOrTheGivenFile
     ASSERT_TRUE(WriteFileAtomic(LS::PublicKeyFile, std::string(LS::maxPublicKeyFileBytes + 1, 'A')).ok());
     EXPECT_FALSE(Keystile_Security::readPublicCertificate(modulus, exponent).ok());
     EXPECT_TRUE(log.Contains("more than a key's"));
+}
+
+TEST_F(Keystile_LocalSettingsTest, TheKeyFilesFingerprintIsOptionalButMustBeWellFormed) {
+    const std::string pin = "sha256//" + std::string(43, 'A') + "=";
+    const std::string other = "sha256//" + std::string(42, 'b') + "+=";
+    const std::string key = "AAAA<CERTIFICATE_SEPARATOR>AQAB";
+    const std::vector<std::pair<std::string, std::string>> read = {
+        {key, ""},                                            // written before fingerprints
+        {key + "\n", ""},
+        {key + "<CERTIFICATE_SEPARATOR>", ""},
+        {key + "<CERTIFICATE_SEPARATOR>" + pin + "\n", pin},
+        {key + "<CERTIFICATE_SEPARATOR>" + pin + ";" + other, pin + ";" + other},  // a certificate being renewed
+    };
+    for (const auto& [text, expected] : read) {
+        auto got = LS::PinnedPublicKeyOf(text);
+        ASSERT_TRUE(got.ok()) << text << ": " << got.error();
+        EXPECT_EQ(*got, expected) << text;
+    }
+    for (const std::string& bad : {"sha1//" + std::string(43, 'A') + "=", "sha256//" + std::string(43, 'A'),
+                                   "sha256//" + std::string(43, '%') + "=", pin + ";", pin + " x"}) {
+        auto got = LS::PinnedPublicKeyOf(key + "<CERTIFICATE_SEPARATOR>" + bad);
+        ASSERT_FALSE(got.ok()) << bad;
+        EXPECT_NE(got.error().find("is not \"sha256//\" and 44 Base64 characters"), std::string::npos) << got.error();
+    }
+}
+
+TEST_F(Keystile_LocalSettingsTest, TheSchoolEditionStartsOnlyWithAnAddressAndAUsableKeyFile) {
+    const std::string pin = "sha256//" + std::string(43, 'Q') + "=";
+    EXPECT_NE(LS::PrepareSchoolEdition().error().find("no school server address: give --school HOST[/PREFIX]"),
+              std::string::npos);
+    ASSERT_TRUE(LS::SetURLtoDomain("192.168.1.20:8080").ok());
+    const std::filesystem::path file = folder / "key.txt";
+    LS::PublicKeyFile = file;
+    struct Case {
+        std::optional<std::string> text;  // nothing: no file at all
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "the school server's public key " + file.string() + " cannot be read: "},
+        {"not a key", "is not the file that 'zimbly-school-server init' writes: it has no \"<CERTIFICATE_SEPARATOR>\""},
+        {"<CERTIFICATE_SEPARATOR>AQAB", "its modulus or exponent is empty"},
+        {"AAAA<CERTIFICATE_SEPARATOR>AQAB<CERTIFICATE_SEPARATOR>sha256//short", "certificate fingerprint \"sha256//short\""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        if (c.text) {
+            ASSERT_TRUE(WriteFileAtomic(file, *c.text).ok());
+        }
+        const Status status = LS::PrepareSchoolEdition();
+        ASSERT_FALSE(status.ok()) << c.message;
+        EXPECT_NE(status.error().find(c.message), std::string::npos) << status.error();
+    }
+    // A folder where the file should be cannot be read either.
+    LS::PublicKeyFile = folder;
+    EXPECT_NE(LS::PrepareSchoolEdition().error().find("cannot be read"), std::string::npos);
+
+    LS::PublicKeyFile = file;
+    ASSERT_TRUE(WriteFileAtomic(file, "BBBB<CERTIFICATE_SEPARATOR>AQAB<CERTIFICATE_SEPARATOR>" + pin + "\n").ok());
+    ASSERT_TRUE(LS::PrepareSchoolEdition().ok());
+    EXPECT_EQ(LS::PinnedPublicKey, pin);
+    EXPECT_EQ(LS::RequestURL(), "https://192.168.1.20:8080/Keystile_Server/Game/Server.php");
+    std::string modulus, exponent;
+    ASSERT_TRUE(Keystile_Security::readPublicCertificate(modulus, exponent).ok()) << "every request reads the same file";
+    EXPECT_EQ(modulus, "BBBB");
+    EXPECT_EQ(exponent, "AQAB");
+
+    ASSERT_TRUE(WriteFileAtomic(file, "BBBB<CERTIFICATE_SEPARATOR>AQAB").ok());
+    ASSERT_TRUE(LS::PrepareSchoolEdition().ok());
+    EXPECT_EQ(LS::PinnedPublicKey, "") << "a file without a fingerprint checks certificates as usual";
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <chrono>
+#include <csignal>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zimbly::KeystileAsset {
@@ -94,6 +97,119 @@ TEST_F(SchoolCommandTest, ErrorsArePrintedAndExitWithOne) {
     EXPECT_EQ(RunWithErrors(School("login pupil secret send-data")).exitCode, 2);
     EXPECT_EQ(RunWithErrors(std::string(ZIMBLY_CLI_PATH) + " school --server https://x login a b c").exitCode, 2);
 }
+
+#ifdef ZIMBLY_SCHOOL_SERVER_PROGRAM
+
+// A school's own server as a technician sets it up: init, a pupil, serve on 127.0.0.1. The
+// command that serve prints reaches it over https because the key file pins its certificate; a
+// key file with another fingerprint, or with none, is refused with a message that says why.
+class SchoolOwnServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("zimbly-own-server-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        const std::string admin = std::string(ZIMBLY_SCHOOL_SERVER_PROGRAM) + " ";
+        const std::string data = " --data " + folder.string() + " 2>&1";
+        for (const std::string& command : {admin + "init --key-bits 2048" + data, admin + "add-school --name Hill" + data,
+                                           admin + "add-class --school 1 --name Y3 --course 2" + data,
+                                           "echo ann-pass | " + admin + "add-pupil --class 1 --username ann --password-stdin" + data}) {
+            const CliRun run = RunShell(command);
+            ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.output;
+        }
+        const std::string log = (folder / "serve.log").string();
+        const std::string serve = admin + "serve --port 0" + data.substr(0, data.size() - 5) + " >" + log + " 2>&1 & echo $!";
+        server = std::stoi(RunShell(serve).output);
+        std::string printed;
+        for (int i = 0; i < 500 && command.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto read = ReadFile(log);
+            printed = read ? *read : std::string();
+            const std::size_t at = printed.find("zimbly --school ");
+            if (at != std::string::npos && printed.find('\n', at) != std::string::npos) {
+                command = printed.substr(at + 7, printed.find('\n', at) - at - 7);
+            }
+        }
+        ASSERT_FALSE(command.empty()) << "serve printed no game command:\n" << printed;
+    }
+    void TearDown() override {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder);
+    }
+    // The school command with the address and key file of `printed`.
+    static std::string Cli(const std::string& printed, const std::string& rest) {
+        std::string options = printed;
+        options.replace(0, std::string("--school").size(), "--server");
+        return std::string(ZIMBLY_CLI_PATH) + " school " + options + " " + rest + " 2>&1";
+    }
+
+    std::filesystem::path folder;
+    pid_t server = -1;
+    std::string command;  // "--school 127.0.0.1:PORT --public-key FILE", as serve printed it
+};
+
+TEST_F(SchoolOwnServerTest, ThePrintedCommandReachesItOverHttpsAndOtherKeysAreRefused) {
+    EXPECT_TRUE(command.starts_with("--school 127.0.0.1:")) << command;
+    CliRun run = RunShell(Cli(command, "login ann ann-pass get-levels"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("login: ok, 8 fields"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("get-levels: ok"), std::string::npos) << run.output;
+
+    const std::filesystem::path keyFile = folder / "PublicCertificate.txt";
+    const std::string text = *ReadFile(keyFile);
+    const std::size_t pin = text.rfind("sha256//");
+    ASSERT_NE(pin, std::string::npos) << text;
+    std::string wrong = text;
+    wrong[pin + 8] = wrong[pin + 8] == 'A' ? 'B' : 'A';
+    ASSERT_TRUE(WriteFileAtomic(folder / "wrong.txt", wrong).ok());
+    const std::string withoutPin = text.substr(0, text.rfind("<CERTIFICATE_SEPARATOR>"));
+    ASSERT_TRUE(WriteFileAtomic(folder / "old.txt", withoutPin).ok());
+    auto with = [&](const std::string& file) {
+        std::string options = command;
+        options.replace(options.find(keyFile.string()), keyFile.string().size(), (folder / file).string());
+        return options;
+    };
+
+    run = RunShell(Cli(with("wrong.txt"), "login ann ann-pass"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("login: error: Server can't be reached: the server's certificate has another key than "
+                              "the one in the school server's key file"),
+              std::string::npos)
+        << run.output;
+    // An older key file without a fingerprint checks the certificate as usual: nobody vouches for it.
+    run = RunShell(Cli(with("old.txt"), "login ann ann-pass"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("self-signed certificate"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the key file that 'zimbly-school-server init' writes"), std::string::npos) << run.output;
+    // localhost is spoken to in plain http, which a server with a certificate cannot answer.
+    std::string localhost = command;
+    localhost.replace(localhost.find("127.0.0.1"), 9, "localhost");
+    run = RunShell(Cli(localhost, "login ann ann-pass"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("give its address, such as 127.0.0.1, in place of localhost"), std::string::npos)
+        << run.output;
+}
+
+// A certificate given to serve wins over the one init made; when the games' key file pins
+// another, serve says so rather than print a command that cannot work.
+TEST_F(SchoolOwnServerTest, AGivenCertificateWinsAndAKeyFileThatPinsAnotherIsNamed) {
+    const std::filesystem::path other = folder / "other";
+    const std::string admin = std::string(ZIMBLY_SCHOOL_SERVER_PROGRAM) + " ";
+    ASSERT_EQ(RunShell(admin + "init --key-bits 2048 --data " + other.string() + " 2>&1").exitCode, 0);
+    const std::string log = (folder / "given.log").string();
+    const std::string serve = "timeout 2 " + admin + "serve --port 0 --data " + folder.string() + " --tls-cert " +
+                              (other / "tls-certificate.pem").string() + " --tls-key " + (other / "tls-key.pem").string();
+    const CliRun run = RunShell(serve + " 2>&1");
+    EXPECT_NE(run.output.find("Serving on https://127.0.0.1:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("pins another certificate than " + (other / "tls-certificate.pem").string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("zimbly --school"), std::string::npos) << run.output;
+}
+
+#endif
 
 }  // namespace
 }  // namespace zimbly::KeystileAsset

@@ -77,7 +77,7 @@ TEST_F(CurlHttpTest, PostsTheFormAndReturnsTheBodyOrTheError) {
 }
 
 TEST_F(CurlHttpTest, FramesGoOnWhileARequestWaitsAndTheTimeOutEndsIt) {
-    CurlHttp curl(CurlHttp::Options{1000ms, 300ms, 1u << 20});
+    CurlHttp curl(CurlHttp::Options{1000ms, 300ms, 1u << 20, ""});
     HttpRequest slow = Http::Post(Url("/slow"), HttpForm());
     const auto start = std::chrono::steady_clock::now();
     platform.Step();
@@ -89,7 +89,7 @@ TEST_F(CurlHttpTest, FramesGoOnWhileARequestWaitsAndTheTimeOutEndsIt) {
 TEST_F(CurlHttpTest, TooLongAnswersFailAndShutdownFailsWhatIsInFlight) {
     HttpRequest big, slow;
     {
-        CurlHttp curl(CurlHttp::Options{1000ms, 10'000ms, 50'000});
+        CurlHttp curl(CurlHttp::Options{1000ms, 10'000ms, 50'000, ""});
         big = Http::Post(Url("/big"), HttpForm());
         ASSERT_TRUE(WaitDone(big));
         slow = Http::Post(Url("/slow"), HttpForm());

@@ -143,7 +143,8 @@ void UiList::AddInputField(const GameObject& object, const RectTransform& rect, 
         if (label.color.a > 0) items.push_back(std::move(label));
     }
     if (look.caretVisible) {
-        constexpr float kCaretWidth = 3;
+        // At least two pixels wide, so that a small screen still shows it.
+        const float kCaretWidth = std::max(3.0f, 2 / std::max(space.scale, 1e-3f));
         const float caretHeight = std::min(static_cast<float>(field.fontSize) * 1.15f, rect.Height());
         UiItem caret;
         caret.kind = UiItem::Kind::Panel;

@@ -2,6 +2,10 @@
 
 #include "LayoutScene.h"
 #include "engine/Log.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "ui_layout/AchievementsListScroller.h"
 #include "ui_layout/PlaceUIElement.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +88,53 @@ TEST_F(PlaceCanvasTest, ARootOfNoSizeDoesNothingAndAnElementWithoutParentIsRepor
     lonely->AddComponent<RectTransform>();
     lonely->AddComponent<PlaceUIElement>();
     EXPECT_TRUE(log.Contains("No UIElement component has been found in any parent of Lonely."));
+}
+
+}  // namespace
+}  // namespace zimbly
+
+namespace zimbly {
+namespace {
+
+TEST_F(PlaceCanvasTest, TheListScrollerMovesBothColumnsWithTheScroller) {
+    PlaceCanvas& canvas = AddCanvas();
+    PlaceUIElement& left = AddElement(canvas, "Left", 0, 0, 30, 50);
+    PlaceUIElement& right = AddElement(canvas, "Right", 30, 0, 30, 50);
+    auto& column = left.gameObject().AddComponent<VerticalLayoutGroup>();
+    column.spacing = 10;
+    for (int row = 0; row < 3; ++row) {
+        GameObject* entry = engine().ActiveScene().CreateObject("Row", &left.gameObject());
+        entry->AddComponent<RectTransform>();
+        entry->AddComponent<LayoutElement>().preferredHeight = 50;
+    }
+    GameObject* scroller = engine().ActiveScene().CreateObject("Scroller", &canvas.gameObject());
+    scroller->AddComponent<RectTransform>().SetSizeDelta({40, 10});
+    GameObject* bar = engine().ActiveScene().CreateObject("Bar", &canvas.gameObject());
+    Scrollbar& scrollBar = bar->AddComponent<Scrollbar>();
+    GameObject* frame = engine().ActiveScene().CreateObject("Frame", &canvas.gameObject());
+    frame->SetActive(false);
+    frame->AddComponent<RectTransform>().SetSizeDelta({400, 100});
+    auto& list = frame->AddComponent<AchievementsListScroller>();
+    list.Scroller = scroller->GetComponent<RectTransform>();
+    list.ListLeft = &left;
+    list.ListRight = &right;
+    list.ListLeftLayoutGroup = &column;
+    list.ScrollBar = &scrollBar;
+    frame->SetActive(true);
+    platform.Step();
+
+    // Three rows of 50 with 10 between them are taller than the frame of 100.
+    EXPECT_EQ(list.scrollHeight, 170);
+    EXPECT_EQ(Size(*scroller->GetComponent<RectTransform>()), Vector2(40, 170));
+    EXPECT_EQ(At(*scroller->GetComponent<RectTransform>()), Vector3(20, -85, 0));
+
+    // The scroller moved up by a tenth of the screen: the columns follow once the bar moves.
+    scroller->transform.SetPosition({20, -85 + 72, 0});
+    scrollBar.value = 0.5f;
+    platform.StepFrames(2);
+    EXPECT_FLOAT_EQ(left.verticalPosition, -10);
+    EXPECT_FLOAT_EQ(right.verticalPosition, -10);
+    EXPECT_FLOAT_EQ(At(left).y, 72);
 }
 
 }  // namespace

@@ -113,6 +113,10 @@ void Engine::Step(float frameTime) {
     stage = Stage::PointerEvents;
     DispatchPointerEvents();
 
+    // 3b. The focused text field takes the typed text and keys; the game's key reads skip them.
+    stage = Stage::Keyboard;
+    DispatchKeyboard();
+
     // 4. Start of components that have not started, then Update of all, in creation order.
     stage = Stage::Update;
     StartAndUpdateComponents();
@@ -169,6 +173,63 @@ void Engine::DispatchPointerEvents() {
             return;
         }
     }
+}
+
+KeyboardTarget* Engine::KeyboardFocus() {
+    KeyboardTarget* target = keyboardFocus.Get();
+    if (target && (target->IsDestroyed() || !target->CanTakeKeyboard())) {
+        keyboardFocus.Reset();
+        CallHook(*target, "OnFocusChanged", [target] { target->OnFocusChanged(false); });
+        return nullptr;
+    }
+    return target;
+}
+
+void Engine::SetKeyboardFocus(KeyboardTarget* target) {
+    KeyboardTarget* previous = KeyboardFocus();
+    if (target && (target->IsDestroyed() || !target->CanTakeKeyboard())) target = nullptr;
+    if (previous == target) return;
+    keyboardFocus = target;
+    if (previous) CallHook(*previous, "OnFocusChanged", [previous] { previous->OnFocusChanged(false); });
+    if (target) CallHook(*target, "OnFocusChanged", [target] { target->OnFocusChanged(true); });
+    // Keys held when a field takes the keyboard are the field's until they are released.
+    if (stage != Stage::Idle) input.SetKeyboardTaken(target != nullptr);
+}
+
+KeyboardTarget* Engine::NextKeyboardTarget(bool backwards) {
+    const std::vector<KeyboardTarget*> targets = keyboardTargets;
+    const auto count = static_cast<std::ptrdiff_t>(targets.size());
+    if (count == 0) return nullptr;
+    auto at = std::find(targets.begin(), targets.end(), KeyboardFocus());
+    // Without a focus, Tab starts at the first target and Shift+Tab at the last.
+    std::ptrdiff_t from = at == targets.end() ? (backwards ? count : -1) : at - targets.begin();
+    for (std::ptrdiff_t step = 1; step <= count; ++step) {
+        std::ptrdiff_t i = ((from + (backwards ? -step : step)) % count + count) % count;
+        if (!targets[static_cast<std::size_t>(i)]->IsDestroyed() && targets[static_cast<std::size_t>(i)]->CanTakeKeyboard()) {
+            return targets[static_cast<std::size_t>(i)];
+        }
+    }
+    return nullptr;
+}
+
+void Engine::DispatchKeyboard() {
+    KeyboardTarget* target = KeyboardFocus();
+    input.SetKeyboardTaken(target != nullptr);
+    if (target) CallHook(*target, "KeyboardFrame", [target] { target->KeyboardFrame(); });
+    for (const TextEvent& event : input.TextEvents()) {
+        if (event.kind == TextEvent::Kind::Key && event.key == Key::Tab) {
+            // Tab moves among the fields only when a field has the keyboard or there are fields.
+            const bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+            if (KeyboardTarget* next = NextKeyboardTarget(shift)) SetKeyboardFocus(next);
+            continue;
+        }
+        if (KeyboardTarget* focused = KeyboardFocus()) {
+            CallHook(*focused, "OnKeyboardEvent", [focused, &event] { focused->OnKeyboardEvent(event); });
+        }
+    }
+    // The focus may have moved with the events (Escape lets go, Tab takes it): what the game
+    // reads from here on follows, and the keys pressed this frame stay hidden (SetKeyboardFocus).
+    input.SetKeyboardTaken(KeyboardFocus() != nullptr);
 }
 
 bool Engine::CanRun(const Component& c) {
@@ -269,6 +330,11 @@ void Engine::UnregisterLayoutGroup(LayoutGroup& group) { std::erase(layoutGroups
 void Engine::RegisterInputModule(BaseInputModule& module) { Enrol(inputModules, module); }
 void Engine::UnregisterInputModule(BaseInputModule& module) { std::erase(inputModules, &module); }
 void Engine::RegisterCanvas(Canvas& canvas) { Enrol(canvases, canvas); }
+void Engine::RegisterKeyboardTarget(KeyboardTarget& target) { Enrol(keyboardTargets, target); }
+void Engine::UnregisterKeyboardTarget(KeyboardTarget& target) {
+    std::erase(keyboardTargets, &target);
+    if (keyboardFocus.Get() == &target) keyboardFocus.Reset();
+}
 void Engine::UnregisterCanvas(Canvas& canvas) { std::erase(canvases, &canvas); }
 
 void Engine::Draw() {

@@ -22,6 +22,8 @@ namespace zimbly {
 class AudioBackend;
 class BaseInputModule;
 class Canvas;
+class FontMetrics;
+class KeyboardTarget;
 class LayoutGroup;
 class Renderer;
 
@@ -35,6 +37,9 @@ class Renderer;
 //   3. pointer events: the scene's PointerInputModule sends the interface's enter, exit, down,
 //      up, click, drag and drop events (engine/ui/PointerHandlers.h); with no mouse or finger
 //      ever reported it has nothing to do;
+//   3b. keyboard: Tab and Shift+Tab move the focus among the text fields, the focused one takes
+//      the frame's typed text and keys, and while one has the focus the keys are hidden from the
+//      game's key reads (Input::IsKeyboardTaken);
 //   4. Start of every component that has not started yet, then Update of every component, both
 //      in creation order, both only for components active and enabled (Update, FixedUpdate and
 //      LateUpdate go only to components whose class overrides them: engine/ComponentType.h);
@@ -150,6 +155,10 @@ public:
     InputState& PlatformInput() { return input; }
     const InputState& GetInput() const { return input; }
     void SetScreenSize(int width, int height);
+    // How wide the renderer draws a text (engine/ui/FontMetrics.h); without one the interface
+    // estimates. The platform's metrics must outlive the engine's use of them.
+    void SetFontMetrics(FontMetrics* metrics) { fontMetrics = metrics; }
+    FontMetrics& GetFontMetrics() const;
     int ScreenWidth() const { return screenWidth; }
     int ScreenHeight() const { return screenHeight; }
 
@@ -163,6 +172,13 @@ public:
     void UnregisterInputModule(BaseInputModule& module);
     void RegisterCanvas(Canvas& canvas);
     void UnregisterCanvas(Canvas& canvas);
+    void RegisterKeyboardTarget(KeyboardTarget& target);
+    void UnregisterKeyboardTarget(KeyboardTarget& target);
+    // The target that has the keyboard, or nullptr; a target that can no longer take it (gone,
+    // inactive) loses the focus. Setting nullptr takes the focus away.
+    KeyboardTarget* KeyboardFocus();
+    void SetKeyboardFocus(KeyboardTarget* target);
+    const std::vector<KeyboardTarget*>& KeyboardTargets() const { return keyboardTargets; }
     // The input modules enrolled, in the order they enrolled.
     const std::vector<BaseInputModule*>& InputModules() const { return inputModules; }
     // Every canvas that has woken and not been destroyed, active or not, in the order they woke.
@@ -176,7 +192,7 @@ private:
     friend class Component;
     friend class GameObject;
 
-    enum class Stage { Idle, SceneChange, Input, PointerEvents, Update, Routines, FixedSteps, LateUpdate,
+    enum class Stage { Idle, SceneChange, Input, PointerEvents, Keyboard, Update, Routines, FixedSteps, LateUpdate,
                        Layout, Draw, EndOfFrame, Destruction };
     static constexpr float kFixedStep = 0.02f;
     // A long frame (a debugger pause) runs at most this many fixed steps; the rest is dropped.
@@ -196,6 +212,9 @@ private:
     // Frame stages (Step calls them in order).
     void ApplyRequestedSceneChange();
     void DispatchPointerEvents();
+    void DispatchKeyboard();
+    // The next (or previous) target after the focused one that can take the keyboard.
+    KeyboardTarget* NextKeyboardTarget(bool backwards);
     void StartAndUpdateComponents();
     void ResumeRoutines(RoutineScheduler::Stage stage);
     void RunFixedSteps();
@@ -254,6 +273,9 @@ private:
     std::vector<LayoutGroup*> layoutGroups;
     std::vector<BaseInputModule*> inputModules;
     std::vector<Canvas*> canvases;
+    std::vector<KeyboardTarget*> keyboardTargets;
+    ObjectRef<KeyboardTarget> keyboardFocus;
+    FontMetrics* fontMetrics = nullptr;
     std::vector<ObjectRef<GameObject>> pendingObjectDestroys;
     std::vector<ObjectRef<Component>> pendingComponentDestroys;
     bool anyTornDown = false;

@@ -10,6 +10,12 @@ namespace zimbly {
 void InputState::PushKey(Key key, bool pressed) {
     if (key == Key::None || Index(key) == 0) return;
     events.push_back({Event::Kind::Key, static_cast<int>(key), pressed});
+    if (pressed) pendingTextEvents.push_back({TextEvent::Kind::Key, {}, key, false});
+}
+
+void InputState::PushKeyRepeat(Key key) {
+    if (key == Key::None || Index(key) == 0) return;
+    pendingTextEvents.push_back({TextEvent::Kind::Key, {}, key, true});
 }
 
 void InputState::PushMouseButton(int button, bool pressed) {
@@ -29,7 +35,23 @@ void InputState::PushScroll(float notches) {
     mouseReportPending = true;
 }
 
-void InputState::PushText(std::string_view utf8) { pendingText.append(utf8); }
+void InputState::PushText(std::string_view utf8) {
+    if (utf8.empty()) return;
+    pendingText.append(utf8);
+    if (!pendingTextEvents.empty() && pendingTextEvents.back().kind == TextEvent::Kind::Characters) {
+        pendingTextEvents.back().characters.append(utf8);
+    } else {
+        pendingTextEvents.push_back({TextEvent::Kind::Characters, std::string(utf8), Key::None, false});
+    }
+}
+
+void InputState::SetKeyboardTaken(bool taken) {
+    keyboardTaken = taken;
+    if (!taken) return;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].held || keys[i].down || keys[i].up) hiddenFromGame[i] = true;
+    }
+}
 
 void InputState::PushTouch(int fingerId, TouchPhase phase, Vector2 position) {
     if (phase == TouchPhase::Stationary) return;
@@ -93,6 +115,11 @@ void InputState::BeginFrame() {
         Apply(target, e.pressed);
     }
     events.clear();
+    // A key hidden from the game while a field had the keyboard shows again once it has been
+    // released and its release frame is over.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (hiddenFromGame[i] && !keys[i].held && !keys[i].up) hiddenFromGame[i] = false;
+    }
     anyKeyDown = false;
     for (const auto& k : keys) anyKeyDown = anyKeyDown || k.down;
     for (const auto& b : buttons) anyKeyDown = anyKeyDown || b.down;
@@ -104,19 +131,36 @@ void InputState::BeginFrame() {
     pendingScroll = 0;
     inputString = std::move(pendingText);
     pendingText.clear();
+    textEvents = std::move(pendingTextEvents);
+    pendingTextEvents.clear();
     ApplyTouchEvents();
 }
 
-bool Input::GetKey(Key key) { return Engine::Current().GetInput().GetKey(key); }
-bool Input::GetKeyDown(Key key) { return Engine::Current().GetInput().GetKeyDown(key); }
-bool Input::GetKeyUp(Key key) { return Engine::Current().GetInput().GetKeyUp(key); }
+namespace {
+
+const InputState& CurrentInput() { return Engine::Current().GetInput(); }
+
+}  // namespace
+
+bool Input::IsKeyboardTaken() { return CurrentInput().KeyboardTaken(); }
+bool Input::GetKey(Key key) { return !CurrentInput().KeyHiddenFromGame(key) && CurrentInput().GetKey(key); }
+bool Input::GetKeyDown(Key key) { return !CurrentInput().KeyHiddenFromGame(key) && CurrentInput().GetKeyDown(key); }
+bool Input::GetKeyUp(Key key) { return !CurrentInput().KeyHiddenFromGame(key) && CurrentInput().GetKeyUp(key); }
 bool Input::GetMouseButton(int button) { return Engine::Current().GetInput().GetMouseButton(button); }
 bool Input::GetMouseButtonDown(int button) { return Engine::Current().GetInput().GetMouseButtonDown(button); }
 bool Input::GetMouseButtonUp(int button) { return Engine::Current().GetInput().GetMouseButtonUp(button); }
 Vector2 Input::mousePosition() { return Engine::Current().GetInput().MousePosition(); }
 float Input::GetAxis(Axis axis) { return Engine::Current().GetInput().GetAxis(axis); }
 float Input::mouseScrollDelta() { return Engine::Current().GetInput().MouseScrollDelta(); }
-bool Input::anyKeyDown() { return Engine::Current().GetInput().AnyKeyDown(); }
+bool Input::anyKeyDown() {
+    // Typing is not the "press any key" a screen waits for; the pointer's buttons still count.
+    const InputState& input = CurrentInput();
+    if (!input.KeyboardTaken()) return input.AnyKeyDown();
+    for (int button = 0; button < 3; ++button) {
+        if (input.GetMouseButtonDown(button)) return true;
+    }
+    return false;
+}
 const std::string& Input::inputString() { return Engine::Current().GetInput().InputString(); }
 int Input::touchCount() { return Engine::Current().GetInput().TouchCount(); }
 const Touch& Input::GetTouch(int index) { return Engine::Current().GetInput().GetTouch(index); }

@@ -15,7 +15,7 @@ enum class Key : std::uint8_t {
     None,
     Escape, Space, Return, Backspace, Tab, Delete,
     UpArrow, DownArrow, LeftArrow, RightArrow,
-    LeftShift, RightShift, LeftControl, RightControl,
+    LeftShift, RightShift, LeftControl, RightControl, Home, End,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     Count
@@ -39,6 +39,17 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// What a text field reads, in the order it came: text typed (UTF-8, as the platform's text
+// events give it, so a keyboard layout or an input method decides the characters) and the keys
+// pressed, each press once and again for every repeat the platform reports while it is held.
+struct TextEvent {
+    enum class Kind { Characters, Key };
+    Kind kind = Kind::Characters;
+    std::string characters;
+    Key key = Key::None;
+    bool repeat = false;
+};
+
 // The state of keys and mouse for one frame, plus the events the platform has delivered since.
 // The platform backend pushes events at any time; stage 2 of the frame (BeginFrame) turns them
 // into this frame's state, so a key pressed and released between two frames still reads as
@@ -56,6 +67,9 @@ public:
     void PushScroll(float notches);
     // Text typed (UTF-8), for input fields.
     void PushText(std::string_view utf8);
+    // The platform's key repeat of a held key (for text fields: a held backspace keeps deleting);
+    // it changes no key state.
+    void PushKeyRepeat(Key key);
     // A finger touching down (Began), moving (Moved) or lifting (Ended, Canceled). Stationary is
     // the frame's own verdict and is ignored here.
     void PushTouch(int fingerId, TouchPhase phase, Vector2 position);
@@ -79,6 +93,16 @@ public:
     bool AnyKeyDown() const { return anyKeyDown; }
     // Text typed since the last frame.
     const std::string& InputString() const { return inputString; }
+    // Text typed and keys pressed or repeated since the last frame, in order.
+    const std::vector<TextEvent>& TextEvents() const { return textEvents; }
+
+    // While a text field has the keyboard, the keys are its own: the engine sets this in the
+    // keyboard stage of the frame. A key held then stays the field's until it is released (its
+    // release included), so a key that ends the typing (Escape) does not reach the game too.
+    void SetKeyboardTaken(bool taken);
+    bool KeyboardTaken() const { return keyboardTaken; }
+    // Whether the game's key reads (Input::GetKey and the others) leave this key out.
+    bool KeyHiddenFromGame(Key key) const { return keyboardTaken || hiddenFromGame[Index(key)]; }
     // The fingers on the screen this frame, in the order they touched down. A finger that lifted
     // is listed once more, in the frame of its Ended or Canceled phase. A touch that begins and
     // ends between two frames is seen as Began in one frame and Ended in the next, so that no tap
@@ -111,6 +135,9 @@ private:
     bool anyKeyDown = false;
     std::string inputString, pendingText;
     std::vector<Event> events;
+    std::vector<TextEvent> textEvents, pendingTextEvents;
+    bool keyboardTaken = false;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> hiddenFromGame{};
     struct TouchEvent {
         int fingerId;
         TouchPhase phase;
@@ -121,9 +148,12 @@ private:
     std::vector<TouchEvent> touchEvents;
 };
 
-// The input of the engine running the current frame, as the game reads it.
+// The input of the engine running the current frame, as the game reads it. While a text field
+// has the keyboard (IsKeyboardTaken), the keys read as neither held, down nor up here.
 class Input {
 public:
+    // Whether a text field is taking the keyboard: typed keys are for it, not for the game.
+    static bool IsKeyboardTaken();
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);
     static bool GetKeyUp(Key key);

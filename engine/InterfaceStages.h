@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Input.h"
 
 namespace zimbly {
 
@@ -24,6 +25,22 @@ public:
 class BaseInputModule : public Component {
 public:
     virtual void Process() = 0;
+};
+
+// Takes the keyboard when it has the focus (a text field). Targets enrol with their engine while
+// they live (Engine::RegisterKeyboardTarget); the engine holds the one focus and, in the keyboard
+// stage of the frame (after the pointer events), moves it with Tab and Shift+Tab among the enrolled
+// targets that can take it, in the order they enrolled, and hands the focused one the frame's
+// text events, in order.
+class KeyboardTarget : public Component {
+public:
+    // Whether it can have the focus now; by default while active and enabled.
+    virtual bool CanTakeKeyboard() const { return IsActiveAndEnabled(); }
+    // Once a frame while it has the focus, before that frame's events.
+    virtual void KeyboardFrame() {}
+    virtual void OnKeyboardEvent(const TextEvent& event) = 0;
+    // When it gains or loses the focus.
+    virtual void OnFocusChanged(bool /*focused*/) {}
 };
 
 }  // namespace zimbly

@@ -9,6 +9,8 @@ namespace zimbly {
 class LayoutElement : public Component {
 public:
     bool ignoreLayout = false;
+    // The height it asks a column for (VerticalLayoutGroup); below 0 for its own height.
+    float preferredHeight = -1;
 };
 
 }  // namespace zimbly

@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -40,11 +41,9 @@ namespace {
 
 // The rectangle's corners through the object's transform (scale, rotation, parents), then back
 // into the canvas's own space and onto the screen.
-std::array<Vector2, 4> ScreenCorners(const GameObject& object, const RectTransform& rect, const GameObject& canvas,
-                                     const CanvasSpace& space) {
-    float left = rect.LocalLeft(), bottom = rect.LocalBottom();
-    const Vector2 local[4] = {{left, bottom}, {left + rect.Width(), bottom}, {left + rect.Width(), bottom + rect.Height()},
-                              {left, bottom + rect.Height()}};
+std::array<Vector2, 4> ScreenCorners(const GameObject& object, float left, float bottom, float width, float height,
+                                     const GameObject& canvas, const CanvasSpace& space) {
+    const Vector2 local[4] = {{left, bottom}, {left + width, bottom}, {left + width, bottom + height}, {left, bottom + height}};
     std::array<Vector2, 4> corners;
     for (std::size_t i = 0; i < 4; ++i) {
         Vector3 world = object.transform.TransformPoint({local[i].x, local[i].y, 0});
@@ -52,6 +51,11 @@ std::array<Vector2, 4> ScreenCorners(const GameObject& object, const RectTransfo
         corners[i] = space.ToScreen({inCanvas.x, inCanvas.y});
     }
     return corners;
+}
+
+std::array<Vector2, 4> ScreenCorners(const GameObject& object, const RectTransform& rect, const GameObject& canvas,
+                                     const CanvasSpace& space) {
+    return ScreenCorners(object, rect.LocalLeft(), rect.LocalBottom(), rect.Width(), rect.Height(), canvas, space);
 }
 
 Vector2 Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
@@ -112,6 +116,47 @@ void UiList::AddImage(UiItem item, const Image& image) {
     }
 }
 
+void UiList::AddInputField(const GameObject& object, const RectTransform& rect, InputField& field,
+                           const GameObject& canvas, float alpha, float heightScale) {
+    const InputField::Look look = field.Appearance();
+    const float left = rect.LocalLeft(), bottom = rect.LocalBottom();
+    // The field's inside, in screen pixels (an upright field: a turned one is cut to its bounds).
+    const auto inside = ScreenCorners(object, left + look.clipLeft, bottom, look.clipRight - look.clipLeft, rect.Height(), canvas, space);
+    Vector2 clipMin = inside[0], clipMax = inside[0];
+    for (const Vector2& corner : inside) {
+        clipMin = {std::min(clipMin.x, corner.x), std::min(clipMin.y, corner.y)};
+        clipMax = {std::max(clipMax.x, corner.x), std::max(clipMax.y, corner.y)};
+    }
+    if (!look.shown.empty()) {
+        UiItem label;
+        label.kind = UiItem::Kind::Label;
+        // The label's rectangle is the text's own width, so the centred text starts at textLeft.
+        label.corners = ScreenCorners(object, left + look.textLeft, bottom, look.textWidth, rect.Height(), canvas, space);
+        label.text = look.shown;
+        label.color = look.isPlaceholder ? field.placeholderColor : field.textColor;
+        label.color.a *= alpha;
+        label.fontPixels = static_cast<float>(std::max(field.fontSize, 1)) * space.scale * heightScale;
+        label.singleLine = true;
+        label.clipped = true;
+        label.clipMin = clipMin;
+        label.clipMax = clipMax;
+        if (label.color.a > 0) items.push_back(std::move(label));
+    }
+    if (look.caretVisible) {
+        // At least two pixels wide, so that a small screen still shows it.
+        const float kCaretWidth = std::max(3.0f, 2 / std::max(space.scale, 1e-3f));
+        const float caretHeight = std::min(static_cast<float>(field.fontSize) * 1.15f, rect.Height());
+        UiItem caret;
+        caret.kind = UiItem::Kind::Panel;
+        caret.corners = ScreenCorners(object, left + look.caretX - kCaretWidth / 2, bottom + (rect.Height() - caretHeight) / 2,
+                                      kCaretWidth, caretHeight, canvas, space);
+        caret.color = field.caretColor;
+        caret.color.a *= alpha;
+        caret.shadow = false;
+        if (caret.color.a > 0) items.push_back(std::move(caret));
+    }
+}
+
 void UiList::Walk(const GameObject& object, const GameObject& canvas, float alpha) {
     if (!object.ActiveSelf()) return;
     if (const CanvasGroup* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
@@ -145,6 +190,9 @@ void UiList::Walk(const GameObject& object, const GameObject& canvas, float alph
             label.color.a *= alpha;
             label.fontPixels = static_cast<float>(std::max(text->fontSize, 1)) * space.scale * heightScale;
             if (label.color.a > 0) items.push_back(std::move(label));
+        }
+        if (InputField* field = object.GetComponent<InputField>(); field && field->Enabled()) {
+            AddInputField(object, *rect, *field, canvas, alpha, heightScale);
         }
     }
     for (const GameObject* child : object.Children()) Walk(*child, canvas, alpha);

@@ -13,6 +13,8 @@ namespace zimbly {
 class Engine;
 class GameObject;
 class Image;
+class InputField;
+class RectTransform;
 struct VideoPicture;
 
 // How interface units meet pixels. A canvas is laid out for a screen of referenceWidth x
@@ -52,6 +54,13 @@ struct UiItem {
     std::string text;
     float fontPixels = 0;
     float outlinePixels = 0;
+    // A label on one line however long (a text field's text), not wrapped in its rectangle.
+    bool singleLine = false;
+    // Only the part of the item inside clipMin to clipMax (screen pixels) is drawn.
+    bool clipped = false;
+    Vector2 clipMin, clipMax;
+    // A solid panel casts a soft shadow unless told not to (a caret).
+    bool shadow = true;
     // Valid while the frame is drawn: the list is built and drawn within one Draw.
     const VideoPicture* video = nullptr;
 };
@@ -61,7 +70,8 @@ struct UiItem {
 // children are drawn over earlier ones. Objects need a RectTransform to be drawn; inactive ones
 // and disabled components are left out; every CanvasGroup multiplies the alpha of everything
 // below it, and a fully transparent item is skipped. An object's Outline is drawn after all of its
-// siblings, so the ring lies over them. A filled image gives the filled part only (nothing at
+// siblings, so the ring lies over them. An InputField gives its text (or placeholder) as a
+// single-line label cut to the field and, while it blinks on, its caret as a thin panel. A filled image gives the filled part only (nothing at
 // fill amount 0); a tiled one gives one item per square copy.
 class UiList {
 public:
@@ -73,6 +83,8 @@ private:
     void Walk(const GameObject& object, const GameObject& canvas, float alpha);
     // The image's items: cut to its fill, or one per tile.
     void AddImage(UiItem item, const Image& image);
+    void AddInputField(const GameObject& object, const RectTransform& rect, InputField& field, const GameObject& canvas,
+                       float alpha, float heightScale);
 
     CanvasSpace space;
     std::vector<UiItem> items;

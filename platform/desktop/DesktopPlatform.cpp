@@ -161,6 +161,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     platform->engineInstance = std::make_unique<Engine>();
     Engine& engine = *platform->engineInstance;
     engine.SetRenderer(platform->rendererInstance.get());
+    engine.SetFontMetrics(&platform->rendererInstance->InterfaceFontMetrics());
     engine.SetAudioBackend(platform->audioBackend.get());
     int width = 0, height = 0;
     glfwGetFramebufferSize(platform->window, &width, &height);
@@ -200,9 +201,15 @@ void DesktopPlatform::InstallCallbacks() {
         PlatformOf(w)->OnFramebufferResized(width, height);
     });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int) {
-        if (action == GLFW_REPEAT) return;
         Key mapped = KeyFromGlfw(key);
-        if (mapped != Key::None) PlatformOf(w)->engine().PlatformInput().PushKey(mapped, action == GLFW_PRESS);
+        if (mapped == Key::None) return;
+        // A held key's repeats are for text fields (a held backspace); the key stays held.
+        InputState& input = PlatformOf(w)->engine().PlatformInput();
+        if (action == GLFW_REPEAT) {
+            input.PushKeyRepeat(mapped);
+        } else {
+            input.PushKey(mapped, action == GLFW_PRESS);
+        }
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned codepoint) {
         std::string text;

@@ -118,6 +118,11 @@ Result<std::unique_ptr<GlesInterface>> GlesInterface::Create(const std::filesyst
     return ui;
 }
 
+float GlesInterface::AtlasMetrics::Width(std::string_view text, float height) {
+    if (!owner.font || height <= 0) return estimate.Width(text, height);
+    return owner.font->LayOut(text, height).width;
+}
+
 GlesInterface::~GlesInterface() {
     for (auto& [name, texture] : pictureTextures) glDeleteTextures(1, &texture);
     for (auto& [name, picture] : filePictures) {
@@ -309,7 +314,7 @@ void GlesInterface::DrawPanel(const UiItem& item, Color colour) {
     float radius = CornerRadius(width, height);
     // A solid panel lies on the screen like a card: a soft shadow a little below it. (Under a
     // see-through panel the shadow would grey the panel itself.)
-    if (colour.a >= 0.95f) DrawShadow(item, width, height, radius, colour.a >= 1);
+    if (item.shadow && colour.a >= 0.95f) DrawShadow(item, width, height, radius, colour.a >= 1);
     shape = {width, height, radius, 1, 1};
     Vertex quad[4] = {{c[0].x, c[0].y, 0, 0, 0, 0}, {c[1].x, c[1].y, 0, 0, width, 0},
                       {c[2].x, c[2].y, 0, 0, width, height}, {c[3].x, c[3].y, 0, 0, 0, height}};
@@ -483,10 +488,31 @@ void GlesInterface::DrawVideo(const UiItem& item) {
     Submit(TexturedQuad(item), PictureMode, item.color, videoTexture);
 }
 
+bool GlesInterface::ClipGlyph(Vertex& low, Vertex& high, Vector2 clipMin, Vector2 clipMax) {
+    // An upright glyph from its lower-left corner `low` to its upper-right `high`: each side
+    // beyond the clip moves in, its texture coordinate with it.
+    auto cut = [](float& from, float& to, float& uFrom, float& uTo, float lowest, float highest) {
+        if (to <= lowest || from >= highest || to <= from) return false;
+        const float span = to - from, uSpan = uTo - uFrom;
+        if (from < lowest) {
+            uFrom += uSpan * (lowest - from) / span;
+            from = lowest;
+        }
+        if (to > highest) {
+            uTo -= uSpan * (to - highest) / span;
+            to = highest;
+        }
+        return true;
+    };
+    return cut(low.x, high.x, low.u, high.u, clipMin.x, clipMax.x) && cut(low.y, high.y, low.v, high.v, clipMin.y, clipMax.y);
+}
+
 void GlesInterface::DrawLabel(const UiItem& item) {
     if (!font || item.fontPixels < 1) return;
-    // A text longer than its rectangle wraps onto more lines rather than spilling out of it.
-    FontAtlas::Layout layout = font->LayOut(item.text, item.fontPixels, Vector2::Distance(item.corners[0], item.corners[1]));
+    // A text longer than its rectangle wraps onto more lines rather than spilling out of it (a
+    // single-line label is cut to its clip instead).
+    FontAtlas::Layout layout =
+        font->LayOut(item.text, item.fontPixels, item.singleLine ? 0 : Vector2::Distance(item.corners[0], item.corners[1]));
     // The glyphs this text added reach the texture once the frame's texts are all laid out (Flush).
     if (!fontTexture) glGenTextures(1, &fontTexture);
     const auto& c = item.corners;
@@ -504,6 +530,11 @@ void GlesInterface::DrawLabel(const UiItem& item) {
     for (const FontAtlas::Quad& q : layout.quads) {
         Vertex a = place(q.min.x, q.min.y, q.uvMin.x, q.uvMin.y), b = place(q.max.x, q.min.y, q.uvMax.x, q.uvMin.y);
         Vertex d = place(q.max.x, q.max.y, q.uvMax.x, q.uvMax.y), e = place(q.min.x, q.max.y, q.uvMin.x, q.uvMax.y);
+        if (item.clipped && !ClipGlyph(a, d, item.clipMin, item.clipMax)) continue;
+        if (item.clipped) {
+            b = {d.x, a.y, d.u, a.v, 0, 0};
+            e = {a.x, d.y, a.u, d.v, 0, 0};
+        }
         vertices.insert(vertices.end(), {a, b, d, a, d, e});
     }
     // Reduced glyphs lose contrast at their edges; a firmer coverage gives it back.

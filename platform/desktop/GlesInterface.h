@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FontMetrics.h"
 #include "engine/Result.h"
 #include "engine/ui/UiList.h"
 #include "platform/desktop/FontAtlas.h"
@@ -34,6 +35,8 @@ public:
     ~GlesInterface();
 
     void Draw(Engine& engine, int width, int height);
+    // The widths its font draws texts at, for the engine's text fields (Engine::SetFontMetrics).
+    FontMetrics& Metrics() { return metrics; }
     const UiList& LastFrame() const { return list; }
 
 private:
@@ -87,6 +90,8 @@ private:
     void DrawFilePicture(const UiItem& item, const FilePicture& picture);
     const FilePicture* FilePictureFor(const std::string& name);
     void DrawLabel(const UiItem& item);
+    // Cuts an upright glyph quad to the clip; false when nothing of it is left.
+    static bool ClipGlyph(Vertex& low, Vertex& high, Vector2 clipMin, Vector2 clipMax);
     void DrawVideo(const UiItem& item);
     void DrawOutline(const UiItem& item);
     // Two triangles over the item's corners with its picture points.
@@ -107,6 +112,17 @@ private:
     std::vector<Vertex> frameVertices;
     std::vector<Command> commands;
     std::unique_ptr<FontAtlas> font;
+    // The font's advances; without a font, the engine's estimate.
+    class AtlasMetrics final : public FontMetrics {
+    public:
+        explicit AtlasMetrics(GlesInterface& owner) : owner(owner) {}
+        float Width(std::string_view text, float height) override;
+
+    private:
+        GlesInterface& owner;
+        EstimatedFontMetrics estimate;
+    };
+    AtlasMetrics metrics{*this};
     unsigned fontTexture = 0;
     int fontVersion = -1;
     std::map<std::string, unsigned, std::less<>> pictureTextures;

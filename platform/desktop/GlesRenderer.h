@@ -37,6 +37,8 @@ public:
 
     const RenderList& LastFrame() const { return renderList; }
     const UiList& LastInterface() const { return interface->LastFrame(); }
+    // How wide the interface draws texts (for Engine::SetFontMetrics).
+    FontMetrics& InterfaceFontMetrics() { return interface->Metrics(); }
     // Wall-clock seconds the last Draw took to issue its commands.
     double LastDrawSeconds() const { return lastDrawSeconds; }
     // The samples per pixel of the multisampled target; 0 without one.

@@ -17,6 +17,8 @@ Key KeyFromGlfw(int k) {
         case GLFW_KEY_BACKSPACE: return Key::Backspace;
         case GLFW_KEY_TAB: return Key::Tab;
         case GLFW_KEY_DELETE: return Key::Delete;
+        case GLFW_KEY_HOME: return Key::Home;
+        case GLFW_KEY_END: return Key::End;
         case GLFW_KEY_UP: return Key::UpArrow;
         case GLFW_KEY_DOWN: return Key::DownArrow;
         case GLFW_KEY_LEFT: return Key::LeftArrow;

@@ -56,6 +56,8 @@ void HeadlessPlatform::TapKey(Key key) {
     PressKey(key);
     ReleaseKey(key);
 }
+void HeadlessPlatform::RepeatKey(Key key) { engineInstance->PlatformInput().PushKeyRepeat(key); }
+void HeadlessPlatform::TypeText(std::string_view utf8) { engineInstance->PlatformInput().PushText(utf8); }
 void HeadlessPlatform::PressMouseButton(int button) { engineInstance->PlatformInput().PushMouseButton(button, true); }
 void HeadlessPlatform::ReleaseMouseButton(int button) {
     engineInstance->PlatformInput().PushMouseButton(button, false);

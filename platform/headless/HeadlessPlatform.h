@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zimbly {
@@ -50,6 +51,10 @@ public:
     void ReleaseKey(Key key);
     // Pressed and released before the next frame: that frame sees it go down and up.
     void TapKey(Key key);
+    // The window's key repeat of a held key (PressKey first).
+    void RepeatKey(Key key);
+    // Characters typed (UTF-8), as a window's text events give them to a text field.
+    void TypeText(std::string_view utf8);
     void PressMouseButton(int button = 0);
     void ReleaseMouseButton(int button = 0);
     // Pixels from the bottom-left corner.

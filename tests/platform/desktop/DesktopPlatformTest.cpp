@@ -10,6 +10,7 @@
 #include "engine/render/PictureFiles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "platform/desktop/FontAtlas.h"
@@ -292,6 +293,56 @@ TEST_F(DesktopPlatformTest, AFilledBarShowsOnlyItsFilledPartAndAnOutlineRingsIts
     EXPECT_GT(ring.g, 150);
     EXPECT_LT(outside.r, 10) << "and it fades before its reach";
     EXPECT_LT(inside.r, 10) << "the ring leaves the block itself alone";
+}
+
+TEST_F(DesktopPlatformTest, ALongTextInAFieldIsCutToTheFieldWithTheCaretAtItsEnd) {
+    InputField* field = nullptr;
+    InputField* password = nullptr;
+    Show([&](Scene& scene) {
+        AddCamera(scene, "Main", 0, Color::Black());
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto add = [&](const char* name, float y) {
+            GameObject* object = scene.CreateObject(name, canvas);
+            auto& rect = object->AddComponent<RectTransform>();
+            rect.SetSizeDelta({800, 140});
+            rect.SetAnchoredPosition({0, y});
+            object->AddComponent<Image>();
+            auto& input = object->AddComponent<InputField>();
+            input.fontSize = 72;
+            return &input;
+        };
+        field = add("User", 150);
+        password = add("Password", -150);
+        password->contentType = InputField::ContentType::Password;
+    });
+    password->text = "secret";
+    field->ActivateInputField();
+    platform->engine().PlatformInput().PushText("a long name that does not fit in the field");
+    ASSERT_TRUE(platform->RunFrame());
+    pixels = platform->renderer().ReadPixels(platform->FramebufferWidth(), platform->FramebufferHeight());
+    if (const char* folder = std::getenv("ZIMBLY_SCREENSHOT_DIR")) {
+        (void)platform->SaveScreenshot(std::filesystem::path(folder) / "input-field.png");
+    }
+    // At 0.25 pixels a unit the field spans x 60 to 260 and, counted from the top, rows 45 to
+    // 80; its inside ends 4 pixels from its right side, where the caret stands.
+    auto dark = [&](int x, int y) {
+        Pixel p = At(x, y);
+        return p.r < 120 && p.g < 120;
+    };
+    int caretColumn = -1;
+    for (int x = 240; x < 260; ++x) {
+        if (dark(x, 62) && dark(x, 55) && dark(x, 70)) caretColumn = x;
+    }
+    EXPECT_GE(caretColumn, 250) << "the caret at the end of the text, at the field's inside edge";
+    for (int y = 48; y < 78; ++y) {
+        EXPECT_FALSE(dark(62, y)) << "text cut off left of the field's inside, row " << y;
+        EXPECT_FALSE(dark(258, y)) << "and right of it, row " << y;
+        EXPECT_LT(At(263, y).r, 10) << "nothing drawn beyond the field, row " << y;
+    }
+    int dotPixels = 0;
+    for (int x = 64; x < 256; ++x) dotPixels += dark(x, 137) ? 1 : 0;
+    EXPECT_GT(dotPixels, 10) << "the password's dots";
 }
 
 // Pictures read from files: written here as PNG, registered by name, shown by an Image.

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/ObjectRef.h"
+#include "engine/Routine.h"
+
+#include <optional>
+#include <vector>
+
+namespace zimbly {
+
+class PlaceUIElement;
+
+// A small reusable animation of the interface. Launch starts its Play routine; when it has
+// finished, an animation starts the follow-ups it names, so screens chain them into sequences.
+class UIAnimation : public Component {
+public:
+    // May be empty or missing.
+    std::optional<std::vector<ObjectRef<UIAnimation>>> AnimationToLaunchWhenFinish;
+
+    // Starts Play; the handle names the running routine, which can be waited for
+    // (IsRoutineRunning). Empty when the object is inactive.
+    RoutineHandle Launch();
+    // Starts End.
+    void Stop();
+
+    // Both wait one frame and finish unless a kind of animation says otherwise.
+    virtual Routine Play();
+    virtual Routine End();
+
+protected:
+    void LaunchFollowUps();
+};
+
+namespace ui_animation {
+
+// Where a slide goes, by the orientation in use (PlaceCanvas::IsLandscape).
+struct Destination {
+    float horizontal = 0, vertical = 0, portraitHorizontal = 0, portraitVertical = 0;
+};
+
+// Slides the element's positions to the destination in 1000 / speed frames: equal steps at the
+// end of each frame but the last, then the destination exactly. A speed above 1000 jumps there
+// at once; so does a speed below 1, which cannot be divided by (logged as an error).
+Routine Slide(ObjectRef<PlaceUIElement> element, Destination destination, int speed);
+
+}  // namespace ui_animation
+
+}  // namespace zimbly

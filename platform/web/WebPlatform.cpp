@@ -23,7 +23,7 @@ EM_JS(int, ZimblyWebGlIsSoftware, (), {
     var gl = canvas.getContext('webgl2');
     if (!gl) return 0;
     var info = gl.getExtension('WEBGL_debug_renderer_info');
-    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
     var lose = gl.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
     return /SwiftShader|llvmpipe|softpipe/i.test(name) ? 1 : 0;

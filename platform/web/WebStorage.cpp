@@ -14,10 +14,10 @@
 // the last failure; Module.zimblyEvent, when the page defines it, shows a failure to the player.
 EM_JS(void, ZimblyMountIndexedDb, (const char* folder), {
     var path = UTF8ToString(folder);
-    var state = Module.zimblyStorage = {mounted: false, saves: 0, failures: 0, lastError: '', busy: false, again: false};
+    var state = Module.zimblyStorage = {mounted: false, saves: 0, failures: 0, lastError: "", busy: false, again: false};
     function done(err) {
         state.mounted = !err;
-        var text = err ? ('the saved games in this browser could not be read: ' + (err.message || err)) : '';
+        var text = err ? ('the saved games in this browser could not be read: ' + (err.message || err)) : "";
         Module.ccall('ZimblyWebStorageMounted', null, ['string'], [text]);
     }
     try {

@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
 ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
 
-.PHONY: play test school deps configure build bench san-build sanitize fuzz clean
+.PHONY: play test school deps configure build bench san-build sanitize fuzz web test-web clean
 
 deps:
 	scripts/install-deps test
@@ -53,5 +53,19 @@ sanitize: san-build
 fuzz: san-build
 	scripts/run-fuzzers $(SAN_BUILD)
 
+# The Sampler edition as a web page, built with Debian's Emscripten into build-web/web/ (serve
+# that folder; scripts/test-web plays it in Chromium). Emscripten's tools find acorn through
+# NODE_PATH.
+WEB_BUILD = build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web:
+	scripts/install-deps web
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIMBLY_WERROR=$(WERROR) \
+		-DZIMBLY_TOOLS=OFF -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: web
+	scripts/test-web $(WEB_BUILD)
+
 clean:
-	rm -rf build build-san
+	rm -rf build build-san build-web

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace zimbly {
 
 namespace {
@@ -78,6 +80,21 @@ Status DeleteFile(const std::filesystem::path& path) {
     return Success();
 }
 
+namespace {
+
+FileWriteHook& WriteHook() {
+    static FileWriteHook hook;
+    return hook;
+}
+
+}  // namespace
+
+FileWriteHook SetFileWriteHook(FileWriteHook hook) {
+    FileWriteHook previous = std::move(WriteHook());
+    WriteHook() = std::move(hook);
+    return previous;
+}
+
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
@@ -106,7 +123,7 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
     ::close(dir);
     // Some file systems cannot flush a folder (EINVAL); the file itself is flushed already.
     if (synced != 0 && error != EINVAL) return Fail("Cannot flush the folder of", path, error);
-    return Success();
+    return WriteHook() ? WriteHook()(path) : Success();
 }
 
 }  // namespace zimbly

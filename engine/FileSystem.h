@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ Status DeleteFile(const std::filesystem::path& path);
 // flushed to disk and renamed over the old one; then the folder itself is flushed. On any failure
 // before the rename the old file is untouched and the temporary file removed. The file is
 // readable and writable by its owner only.
+// Then the platform's hook (SetFileWriteHook), if any, runs; its failure is the write's.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Runs after each WriteFileAtomic has put its file in place: a platform whose files live in
+// memory until it copies them to lasting storage (the browser's, into IndexedDB) starts that
+// copy here. Returns the hook it replaces; nullptr removes it.
+using FileWriteHook = std::function<Status(const std::filesystem::path& written)>;
+FileWriteHook SetFileWriteHook(FileWriteHook hook);
 
 }  // namespace zimbly

@@ -1,6 +1,7 @@
 #include "engine/Json.h"
 
 #include "engine/Assert.h"
+#include "engine/CharConv.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,7 +43,7 @@ void AppendNumber(std::string& out, T value) {
         return;
     }
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = FloatToChars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
 

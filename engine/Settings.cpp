@@ -1,5 +1,6 @@
 #include "engine/Settings.h"
 
+#include "engine/CharConv.h"
 #include "engine/DataFolder.h"
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
@@ -69,14 +70,14 @@ float Settings::GetFloat(std::string_view key, float defaultValue) {
     const std::string* text = Lookup(key);
     if (!text) return defaultValue;
     float value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    auto [end, error] = FloatFromChars(text->data(), text->data() + text->size(), value);
     return error == std::errc() && end == text->data() + text->size() ? value : defaultValue;
 }
 
 void Settings::SetFloat(std::string_view key, float value) {
     char buffer[64];
     // Shortest text that reads back as the same float.
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, error] = FloatToChars(buffer, buffer + sizeof buffer, value);
     Loaded()[std::string(key)] = error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 

@@ -1,1 +1,1 @@
-zimbly_fuzzer(fuzz_png ${PROJECT_SOURCE_DIR}/fuzz/png.cpp DEPS zimbly_platform_desktop)
+zimbly_fuzzer(fuzz_png ${PROJECT_SOURCE_DIR}/fuzz/png.cpp DEPS zimbly_platform_gles)

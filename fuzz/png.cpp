@@ -1,7 +1,7 @@
 // The picture file decoder: any bytes must either fail with a message or give exactly
 // width x height RGBA pixels within the size the game accepts.
 
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/PngFile.h"
 
 #include <cstdint>
 #include <cstdlib>

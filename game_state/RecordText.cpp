@@ -1,5 +1,7 @@
 #include "game_state/RecordText.h"
 
+#include "engine/CharConv.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -66,7 +68,7 @@ std::optional<float> ParseFloat(std::string_view field) {
     if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
     float value = 0;
     const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+        FloatFromChars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return negative ? -value : value;
 }

@@ -1,17 +1,12 @@
 #include "server/Base64.h"
 
-#include <openssl/evp.h>
-
-#include <algorithm>
+#include <cstddef>
 
 namespace zimbly::KeystileAsset {
 
 namespace {
 
-// OpenSSL's block functions take int lengths; working in bounded chunks keeps any input safe.
-// Both chunk sizes are whole groups: 3 bytes become 4 characters.
-constexpr std::size_t encodeChunkBytes = 3 * 16384;
-constexpr std::size_t decodeChunkChars = 4 * 16384;
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -19,16 +14,30 @@ bool IsAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
+// The value of a character of the alphabet, from its range alone, without a branch.
+std::uint32_t ValueOf(char c) {
+    const int x = static_cast<unsigned char>(c);
+    auto in = [x](int low, int high) { return static_cast<std::uint32_t>(((low - 1 - x) & (x - high - 1)) >> 8) & 1u; };
+    return (in('A', 'Z') * static_cast<std::uint32_t>(x - 'A')) | (in('a', 'z') * static_cast<std::uint32_t>(x - 'a' + 26)) |
+           (in('0', '9') * static_cast<std::uint32_t>(x - '0' + 52)) | (in('+', '+') * 62u) | (in('/', '/') * 63u);
+}
+
 }  // namespace
 
 std::string Base64Encode(std::span<const std::uint8_t> bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4 + 1);
-    std::vector<unsigned char> buffer(encodeChunkBytes / 3 * 4 + 1);
-    for (std::size_t at = 0; at < bytes.size(); at += encodeChunkBytes) {
-        const std::size_t n = std::min(encodeChunkBytes, bytes.size() - at);
-        const int written = EVP_EncodeBlock(buffer.data(), bytes.data() + at, static_cast<int>(n));
-        text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(written));
+    std::size_t at = 0;
+    for (; at + 3 <= bytes.size(); at += 3) {
+        const std::uint32_t group = (std::uint32_t{bytes[at]} << 16) | (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2];
+        for (int shift : {18, 12, 6, 0}) text.push_back(alphabet[(group >> shift) & 63]);
+    }
+    if (const std::size_t left = bytes.size() - at; left > 0) {
+        const std::uint32_t group = (std::uint32_t{bytes[at]} << 16) | (left > 1 ? std::uint32_t{bytes[at + 1]} << 8 : 0);
+        text.push_back(alphabet[(group >> 18) & 63]);
+        text.push_back(alphabet[(group >> 12) & 63]);
+        text.push_back(left > 1 ? alphabet[(group >> 6) & 63] : '=');
+        text.push_back('=');
     }
     return text;
 }
@@ -60,17 +69,14 @@ Result<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
 
     Bytes bytes;
     bytes.reserve(clean.size() / 4 * 3);
-    std::vector<unsigned char> buffer(decodeChunkChars / 4 * 3);
-    for (std::size_t at = 0; at < clean.size(); at += decodeChunkChars) {
-        const std::size_t n = std::min(decodeChunkChars, clean.size() - at);
-        const int written = EVP_DecodeBlock(buffer.data(), reinterpret_cast<const unsigned char*>(clean.data() + at),
-                                            static_cast<int>(n));
-        if (written < 0) {
-            return Result<Bytes>::Failure("Base64: the decoder refused the text");
-        }
-        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + written);
+    for (std::size_t at = 0; at < clean.size(); at += 4) {
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 4; ++k) group = (group << 6) | (clean[at + k] == '=' ? 0 : ValueOf(clean[at + k]));
+        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+        bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(group));
     }
-    // The decoder writes three bytes for every group, padding included; the padding stood for none.
+    // Three bytes were written for every group, padding included; the padding stood for none.
     bytes.resize(bytes.size() - padding);
     return bytes;
 }

@@ -1,14 +1,14 @@
 #include "server/Keystile_Manager.h"
 
+#include "engine/CharConv.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/TextUtilities.h"
 #include "engine/http/Http.h"
+#include "server/Cryptography.h"
 #include "server/Keystile.h"
 #include "server/Keystile_LocalSettings.h"
 #include "server/Keystile_Security.h"
-
-#include <openssl/crypto.h>
 
 #include <charconv>
 
@@ -19,7 +19,7 @@ namespace {
 using S = Keystile_Security;
 
 void Wipe(std::string& secret) {
-    if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+    SecureWipe(secret.data(), secret.size());
     secret.clear();
 }
 
@@ -36,7 +36,7 @@ bool ValidMail(std::string_view mail) { return CharacterCount(mail) >= 3 && mail
 
 std::string DecimalText(double value) {
     char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    const auto [end, error] = FloatToChars(text, text + sizeof text, value);
     return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
@@ -55,7 +55,7 @@ std::string Quoted(std::string_view text) {
 }
 
 bool SameSecret(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && SameBytesInConstantTime(a.data(), b.data(), a.size());
 }
 
 void CallError(const Keystile_Manager::ErrorCallback& methodForError, std::string_view message) {

@@ -4,17 +4,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "server/Base64.h"
+#include "server/Cryptography.h"
 #include "server/Keystile.h"
 #include "server/Rijndael.h"
-
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/rand.h>
-#include <openssl/rsa.h>
 
 #include <array>
 #include <memory>
@@ -41,7 +33,7 @@ std::span<const std::uint8_t> AsBytes(std::string_view text) {
 
 template <typename Container>
 void Wipe(Container& secret) {
-    if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+    SecureWipe(secret.data(), secret.size() * sizeof(secret[0]));
 }
 
 // Logs the failure and hands the same text to the caller.
@@ -50,35 +42,6 @@ Result<T> Fail(std::string message) {
     Log::Error(message);
     return Result<T>::Failure(std::move(message));
 }
-
-// OpenSSL's own reason for the last failure; its texts name the fault, never the data.
-std::string OpenSslReason() {
-    std::string reason;
-    while (const unsigned long code = ERR_get_error()) {
-        std::array<char, 256> text{};
-        ERR_error_string_n(code, text.data(), text.size());
-        if (!reason.empty()) reason += "; ";
-        reason += text.data();
-    }
-    return reason.empty() ? "no reason given" : reason;
-}
-
-struct FreeBignum {
-    void operator()(BIGNUM* n) const { BN_free(n); }
-};
-struct FreeParamBuilder {
-    void operator()(OSSL_PARAM_BLD* b) const { OSSL_PARAM_BLD_free(b); }
-};
-struct FreeParams {
-    void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
-};
-struct FreeKeyContext {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-struct FreeKey {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using Bignum = std::unique_ptr<BIGNUM, FreeBignum>;
 
 // The session's Rijndael key set, decoded and checked. Wiped when it goes.
 struct SessionKeySet {
@@ -190,43 +153,6 @@ char HexCharacter(unsigned nibble) {
     return static_cast<char>('0' + n + (((9 - n) >> 8) & ('a' - '0' - 10)));
 }
 
-// The public key from the session's Base64 modulus and exponent, checked for what makes a key
-// unfit to carry the key set.
-Result<std::unique_ptr<EVP_PKEY, FreeKey>> ImportPublicKey(const Keystile_Session& session) {
-    using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
-    auto modulusBytes = Base64Decode(session.PublicModulus);
-    if (!modulusBytes) return Fail<Key>("RSA_encrypt: the public modulus is not Base64 (" + modulusBytes.error() + ")");
-    auto exponentBytes = Base64Decode(session.PublicExponent);
-    if (!exponentBytes) return Fail<Key>("RSA_encrypt: the public exponent is not Base64 (" + exponentBytes.error() + ")");
-
-    Bignum n(BN_bin2bn(modulusBytes->data(), static_cast<int>(modulusBytes->size()), nullptr));
-    Bignum e(BN_bin2bn(exponentBytes->data(), static_cast<int>(exponentBytes->size()), nullptr));
-    if (!n || !e) return Fail<Key>("RSA_encrypt: " + OpenSslReason());
-    const int bits = BN_num_bits(n.get());
-    if (bits < Keystile_Security::minimumModulusBits || !BN_is_odd(n.get())) {
-        return Fail<Key>("RSA_encrypt: the public modulus has " + std::to_string(bits) + " bits; an odd modulus of at least " +
-                         std::to_string(Keystile_Security::minimumModulusBits) + " bits is needed");
-    }
-    // An exponent of 1 (or an even one) would leave the key set readable in the cipher text.
-    if (BN_num_bits(e.get()) < 2 || !BN_is_odd(e.get()) || BN_cmp(e.get(), n.get()) >= 0) {
-        return Fail<Key>("RSA_encrypt: the public exponent is not an odd number from 3 up to the modulus");
-    }
-
-    std::unique_ptr<OSSL_PARAM_BLD, FreeParamBuilder> builder(OSSL_PARAM_BLD_new());
-    if (!builder || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) ||
-        !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_E, e.get())) {
-        return Fail<Key>("RSA_encrypt: " + OpenSslReason());
-    }
-    std::unique_ptr<OSSL_PARAM, FreeParams> params(OSSL_PARAM_BLD_to_param(builder.get()));
-    std::unique_ptr<EVP_PKEY_CTX, FreeKeyContext> context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
-    EVP_PKEY* key = nullptr;
-    if (!params || !context || EVP_PKEY_fromdata_init(context.get()) <= 0 ||
-        EVP_PKEY_fromdata(context.get(), &key, EVP_PKEY_PUBLIC_KEY, params.get()) <= 0) {
-        return Fail<Key>("RSA_encrypt: " + OpenSslReason());
-    }
-    return Key(key);
-}
-
 }  // namespace
 
 void Keystile_Security::SetTextResourceReader(TextResourceReader reader) { ResourceReader() = std::move(reader); }
@@ -247,12 +173,12 @@ Status Keystile_Security::generateAESkeyAndIV(std::string& AES_Key, std::string&
     // and 32 for the initialisation vector (one blockSize block).
     auto fresh = [](std::string& out, std::size_t size, std::string_view part) -> Status {
         std::array<std::uint8_t, 32> bytes{};
-        const bool drawn = RAND_bytes(bytes.data(), static_cast<int>(size)) == 1;
+        const Status drawn = FillRandom(std::span(bytes.data(), size));
         Wipe(out);
         out = drawn ? Base64Encode(std::span(bytes.data(), size)) : std::string();
         Wipe(bytes);
         if (!drawn) {
-            return Fail<Ok>("generateAESkeyAndIV: no " + std::string(part) + " was generated: " + OpenSslReason());
+            return Fail<Ok>("generateAESkeyAndIV: no " + std::string(part) + " was generated: " + drawn.error());
         }
         return Success();
     };
@@ -304,26 +230,13 @@ Result<std::string> Keystile_Security::RSA_encrypt(std::string_view toBeEncrypte
     if (session.PublicModulus.empty() || session.PublicExponent.empty()) {
         return Fail<std::string>("EncryptWithPublicKey : Modulus or Exponent not received !");
     }
-    ERR_clear_error();
-    auto key = ImportPublicKey(session);
-    if (!key) return Result<std::string>::Failure(key.error());
-
-    std::unique_ptr<EVP_PKEY_CTX, FreeKeyContext> context(EVP_PKEY_CTX_new_from_pkey(nullptr, key->get(), nullptr));
-    std::size_t size = 0;
-    const auto plain = AsBytes(toBeEncrypted);
-    if (!context || EVP_PKEY_encrypt_init(context.get()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_OAEP_PADDING) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_oaep_md(context.get(), EVP_sha1()) <= 0 ||
-        EVP_PKEY_CTX_set_rsa_mgf1_md(context.get(), EVP_sha1()) <= 0 ||
-        EVP_PKEY_encrypt(context.get(), nullptr, &size, plain.data(), plain.size()) <= 0) {
-        return Fail<std::string>("RSA_encrypt: " + OpenSslReason());
-    }
-    Bytes encrypted(size);
-    if (EVP_PKEY_encrypt(context.get(), encrypted.data(), &size, plain.data(), plain.size()) <= 0) {
-        return Fail<std::string>("RSA_encrypt: " + OpenSslReason());
-    }
-    encrypted.resize(size);
-    return Base64Encode(encrypted);
+    auto modulus = Base64Decode(session.PublicModulus);
+    if (!modulus) return Fail<std::string>("RSA_encrypt: the public modulus is not Base64 (" + modulus.error() + ")");
+    auto exponent = Base64Decode(session.PublicExponent);
+    if (!exponent) return Fail<std::string>("RSA_encrypt: the public exponent is not Base64 (" + exponent.error() + ")");
+    auto encrypted = RsaOaepEncrypt(*modulus, *exponent, AsBytes(toBeEncrypted), minimumModulusBits);
+    if (!encrypted) return Fail<std::string>("RSA_encrypt: " + encrypted.error());
+    return Base64Encode(*encrypted);
 }
 
 Result<std::string> Keystile_Security::AES_encrypt(std::string_view input) {
@@ -360,21 +273,20 @@ Result<std::string> Keystile_Security::AES_decrypt(std::string_view input) {
 
 std::string Keystile_Security::hash(std::string_view input) {
     if (input.empty()) return "";
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    ERR_clear_error();
-    if (EVP_Digest(input.data(), input.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
-        // Only a broken OpenSSL gets here; "" makes the server refuse the login.
-        Log::Error("hash: SHA-256 failed: " + OpenSslReason());
+    auto digest = Sha256(AsBytes(input));
+    if (!digest) {
+        // Only a broken library (or a build without one) gets here; "" makes the server refuse
+        // the login.
+        Log::Error("hash: " + digest.error());
         return "";
     }
     std::string hex;
-    hex.reserve(2 * size);
-    for (unsigned int i = 0; i < size; ++i) {
-        hex.push_back(HexCharacter(digest[i] >> 4));
-        hex.push_back(HexCharacter(digest[i] & 0x0f));
+    hex.reserve(2 * digest->size());
+    for (const std::uint8_t byte : *digest) {
+        hex.push_back(HexCharacter(byte >> 4));
+        hex.push_back(HexCharacter(byte & 0x0f));
     }
-    Wipe(digest);
+    Wipe(*digest);
     return hex;
 }
 
@@ -388,10 +300,10 @@ Result<std::string> Keystile_Security::randomString(int size) {
     text.reserve(static_cast<std::size_t>(size));
     std::array<std::uint8_t, 64> random{};
     while (text.size() < static_cast<std::size_t>(size)) {
-        if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1) {
+        if (const Status drawn = FillRandom(random); !drawn) {
             Wipe(random);
             Wipe(text);
-            return Fail<std::string>("randomString: the random source failed: " + OpenSslReason());
+            return Fail<std::string>("randomString: the random source failed: " + drawn.error());
         }
         for (std::size_t k = 0; k < random.size() && text.size() < static_cast<std::size_t>(size); ++k) {
             if constexpr (accepted < 256) {

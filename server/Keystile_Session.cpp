@@ -1,6 +1,6 @@
 #include "server/Keystile_Session.h"
 
-#include <openssl/crypto.h>
+#include "server/Cryptography.h"
 
 #include <utility>
 
@@ -10,7 +10,7 @@ namespace {
 
 // Overwrites the characters in place, so that a released buffer holds no secret.
 void Wipe(std::string& secret) {
-    if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+    SecureWipe(secret.data(), secret.size());
     secret.clear();
 }
 

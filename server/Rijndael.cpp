@@ -1,8 +1,7 @@
 #include "server/Rijndael.h"
 
 #include "engine/Assert.h"
-
-#include <openssl/crypto.h>
+#include "server/Cryptography.h"
 
 #include <algorithm>
 #include <string>
@@ -182,7 +181,7 @@ std::uint32_t IsLess(std::uint32_t a, std::uint32_t b) { return (a - b) >> 31; }
 
 template <typename Container>
 void Wipe(Container& secret) {
-    OPENSSL_cleanse(secret.data(), secret.size() * sizeof(secret[0]));
+    SecureWipe(secret.data(), secret.size() * sizeof(secret[0]));
 }
 
 }  // namespace

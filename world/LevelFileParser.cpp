@@ -62,7 +62,11 @@ struct Diagnostic {
     int line;
     int column;
     std::string message;
-    auto operator<=>(const Diagnostic&) const = default;
+    bool operator==(const Diagnostic&) const = default;
+    // By place, then text (spelled out: the web build's std::string has no <=> yet).
+    bool operator<(const Diagnostic& other) const {
+        return std::tie(line, column, message) < std::tie(other.line, other.column, other.message);
+    }
 };
 
 class Parser {

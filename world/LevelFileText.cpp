@@ -1,5 +1,6 @@
 #include "world/LevelFileText.h"
 
+#include "engine/CharConv.h"
 #include "engine/TextUtilities.h"
 
 #include <charconv>
@@ -121,7 +122,7 @@ std::optional<double> ParseDecimal(std::string_view text) {
     }
     if (digits == 0 || points > 1) return std::nullopt;
     double value = 0;
-    auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::fixed);
+    auto [end, error] = FloatFromChars(text.data() + i, text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return i == 1 ? -value : value;
 }

@@ -23,7 +23,7 @@
 #include "engine/DataFolder.h"
 #include "platform/desktop/DesktopFrameRecorder.h"
 #include "platform/desktop/DesktopPlatform.h"
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
 #include "platform/net/CurlHttp.h"
 #include "server/Keystile_LocalSettings.h"

@@ -1,8 +1,21 @@
 #include "engine/serialization/NrbfValue.h"
 
-#include <bit>
+#include <cstring>
 
 namespace zimbly::nrbf {
+
+namespace {
+
+// std::bit_cast, which the web build's standard library does not have yet.
+template <typename To, typename From>
+To BitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+}  // namespace
 
 Primitive Primitive::Boolean(bool value) { return FromBits(PrimitiveType::Boolean, value ? 1 : 0); }
 
@@ -10,7 +23,7 @@ Primitive Primitive::Int32(std::int32_t value) {
     return FromBits(PrimitiveType::Int32, static_cast<std::uint32_t>(value));
 }
 
-Primitive Primitive::Single(float value) { return FromBits(PrimitiveType::Single, std::bit_cast<std::uint32_t>(value)); }
+Primitive Primitive::Single(float value) { return FromBits(PrimitiveType::Single, BitCast<std::uint32_t>(value)); }
 
 Primitive Primitive::FromBits(PrimitiveType type, std::uint64_t bits) {
     Primitive p;
@@ -38,7 +51,7 @@ std::optional<std::int32_t> Primitive::AsInt32() const {
 
 std::optional<float> Primitive::AsSingle() const {
     if (type != PrimitiveType::Single) return std::nullopt;
-    return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    return BitCast<float>(static_cast<std::uint32_t>(bits));
 }
 
 MemberType MemberType::OfPrimitive(PrimitiveType type) {

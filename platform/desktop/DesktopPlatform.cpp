@@ -3,7 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "platform/desktop/KeyMap.h"
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/PngFile.h"
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>

@@ -3,8 +3,8 @@
 #include "engine/Engine.h"
 #include "engine/Result.h"
 #include "platform/desktop/FfmpegVideo.h"
-#include "platform/desktop/GlesRenderer.h"
-#include "platform/desktop/OpenAlAudio.h"
+#include "platform/gles/GlesRenderer.h"
+#include "platform/openal/OpenAlAudio.h"
 
 #include <filesystem>
 #include <memory>

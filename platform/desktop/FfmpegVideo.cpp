@@ -2,7 +2,7 @@
 
 #include "engine/Log.h"
 #include "platform/desktop/FfmpegError.h"
-#include "platform/desktop/OpenAlAudio.h"
+#include "platform/openal/OpenAlAudio.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

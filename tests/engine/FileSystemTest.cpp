@@ -43,6 +43,24 @@ TEST_F(FileSystemTest, WriteFileAtomicCreatesAndReplacesWholeFiles) {
     EXPECT_EQ(fs::status(save).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// The browser copies each written file to lasting storage in the hook; a copy that cannot even
+// start is a failed save.
+TEST_F(FileSystemTest, TheWriteHookSeesTheFileInPlaceAndItsFailureIsTheWrites) {
+    std::vector<std::string> seen;
+    FileWriteHook previous = SetFileWriteHook([&](const fs::path& written) -> Status {
+        Result<std::string> read = ReadFile(written);
+        seen.push_back(read ? *read : "(missing)");
+        return seen.size() == 1 ? Success() : Status::Failure("storage closed");
+    });
+    EXPECT_TRUE(WriteFileAtomic(save, "one").ok());
+    const Status second = WriteFileAtomic(save, "two");
+    SetFileWriteHook(previous);
+    EXPECT_FALSE(second.ok());
+    EXPECT_EQ(second.error(), "storage closed");
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(WriteFileAtomic(save, "three").ok()) << "the hook is gone again";
+}
+
 TEST_F(FileSystemTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_TRUE(WriteFileAtomic(save, "old progress").ok());
 

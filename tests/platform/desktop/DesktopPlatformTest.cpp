@@ -13,8 +13,8 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
-#include "platform/desktop/FontAtlas.h"
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/FontAtlas.h"
+#include "platform/gles/PngFile.h"
 #include "platform/desktop/SoundRecorder.h"
 
 #include <stb_image.h>

@@ -10,7 +10,7 @@
 #include "engine/video/VideoPlayer.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/FfmpegEncoder.h"
-#include "platform/desktop/OpenAlAudio.h"
+#include "platform/openal/OpenAlAudio.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

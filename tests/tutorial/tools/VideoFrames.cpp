@@ -2,7 +2,7 @@
 // player: video-frames FILE.mp4 OUT_PREFIX SECONDS... writes OUT_PREFIX-<seconds>.png for each
 // time (a negative time counts from the end). Prints the video's length and frame count.
 #include "platform/desktop/FfmpegVideo.h"
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/PngFile.h"
 
 #include <cstdio>
 #include <cstdlib>

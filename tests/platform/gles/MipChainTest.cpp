@@ -1,4 +1,4 @@
-#include "platform/desktop/MipChain.h"
+#include "platform/gles/MipChain.h"
 
 #include <gtest/gtest.h>
 

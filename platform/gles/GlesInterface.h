@@ -3,7 +3,7 @@
 #include "engine/FontMetrics.h"
 #include "engine/Result.h"
 #include "engine/ui/UiList.h"
-#include "platform/desktop/FontAtlas.h"
+#include "platform/gles/FontAtlas.h"
 
 #include <filesystem>
 #include <array>

@@ -3,7 +3,7 @@
 #include "engine/Renderer.h"
 #include "engine/Result.h"
 #include "engine/render/RenderList.h"
-#include "platform/desktop/GlesInterface.h"
+#include "platform/gles/GlesInterface.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/OpenAlAudio.h"
+#include "platform/openal/OpenAlAudio.h"
 
 #include "engine/Log.h"
 

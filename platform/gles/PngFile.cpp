@@ -1,4 +1,4 @@
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/PngFile.h"
 
 #include "engine/FileSystem.h"
 

@@ -1,13 +1,13 @@
-#include "platform/desktop/GlesInterface.h"
-#include "platform/desktop/GlesProgram.h"
+#include "platform/gles/GlesInterface.h"
+#include "platform/gles/GlesProgram.h"
 
 #include "engine/video/VideoBackend.h"
 
 #include "engine/Log.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/render/UiPictures.h"
-#include "platform/desktop/MipChain.h"
-#include "platform/desktop/PngFile.h"
+#include "platform/gles/MipChain.h"
+#include "platform/gles/PngFile.h"
 
 #include <GLES3/gl3.h>
 

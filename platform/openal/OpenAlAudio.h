@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/AudioBackend.h"
-#include "platform/desktop/OpenAlStream.h"
+#include "platform/openal/OpenAlStream.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/desktop/GlesProgram.h"
+#include "platform/gles/GlesProgram.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/desktop/FontAtlas.h"
+#include "platform/gles/FontAtlas.h"
 
 #include "engine/FileSystem.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/OpenAlStream.h"
+#include "platform/openal/OpenAlStream.h"
 
 #include <al.h>
 

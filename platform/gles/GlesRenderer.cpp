@@ -1,5 +1,5 @@
-#include "platform/desktop/GlesRenderer.h"
-#include "platform/desktop/GlesProgram.h"
+#include "platform/gles/GlesRenderer.h"
+#include "platform/gles/GlesProgram.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"

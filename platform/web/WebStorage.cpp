@@ -1,0 +1,93 @@
+#include "platform/web/WebStorage.h"
+
+#include "engine/FileSystem.h"
+#include "engine/Log.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+// Module.zimblyStorage counts the copies into IndexedDB (for the page and its tests) and keeps
+// the last failure; Module.zimblyEvent, when the page defines it, shows a failure to the player.
+EM_JS(void, ZimblyMountIndexedDb, (const char* folder), {
+    var path = UTF8ToString(folder);
+    var state = Module.zimblyStorage = {mounted: false, saves: 0, failures: 0, lastError: "", busy: false, again: false};
+    function done(err) {
+        state.mounted = !err;
+        var text = err ? ('the saved games in this browser could not be read: ' + (err.message || err)) : "";
+        Module.ccall('ZimblyWebStorageMounted', null, ['string'], [text]);
+    }
+    try {
+        FS.mkdir(path);
+        FS.mount(IDBFS, {}, path);
+        FS.syncfs(true, done);
+    } catch (err) {
+        done(err);
+    }
+});
+
+// One copy at a time: IndexedDB copies that overlap do the work twice and may finish out of order.
+EM_JS(void, ZimblySyncIndexedDb, (), {
+    var state = Module.zimblyStorage;
+    if (!state || !state.mounted) return;
+    if (state.busy) { state.again = true; return; }
+    state.busy = true;
+    FS.syncfs(false, function(err) {
+        state.busy = false;
+        if (err) {
+            state.failures += 1;
+            state.lastError = String(err.message || err);
+            console.error('Storage: the save could not be kept in this browser: ' + state.lastError);
+            if (Module.zimblyEvent) Module.zimblyEvent('save-failed', state.lastError);
+        } else {
+            state.saves += 1;
+        }
+        if (state.again) { state.again = false; _ZimblyWebStorageSyncAgain(); }
+    });
+});
+
+EM_JS(int, ZimblyIndexedDbMounted, (), { return Module.zimblyStorage && Module.zimblyStorage.mounted ? 1 : 0; });
+
+namespace zimbly {
+
+namespace {
+
+std::function<void(Status)>& Ready() {
+    static std::function<void(Status)> ready;
+    return ready;
+}
+
+}  // namespace
+
+void WebStorage::MountDataFolder(std::function<void(Status loaded)> ready) {
+    setenv("ZIMBLY_DATA_DIR", kFolder, 1);
+    Ready() = std::move(ready);
+    SetFileWriteHook([](const std::filesystem::path& written) -> Status {
+        if (written.parent_path() != kFolder) return Success();
+        if (!ZimblyIndexedDbMounted()) {
+            return Status::Failure("the browser's storage is not open, so " + written.filename().string() +
+                                   " lasts only until the page is closed");
+        }
+        ZimblySyncIndexedDb();
+        return Success();
+    });
+    ZimblyMountIndexedDb(kFolder);
+}
+
+}  // namespace zimbly
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageMounted(const char* failure) {
+    const std::string text = failure ? failure : "";
+    if (!text.empty()) zimbly::Log::Error("Storage: " + text);
+    auto ready = std::move(zimbly::Ready());
+    if (ready) ready(text.empty() ? zimbly::Success() : zimbly::Status::Failure(text));
+}
+
+EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageSyncAgain() { ZimblySyncIndexedDb(); }
+
+}

@@ -47,10 +47,11 @@ private:
 // and the schema dropped on PostgreSQL when it goes.
 class ScratchDatabase {
 public:
-    // "sqlite" or "postgresql". Check Available() before using it.
-    explicit ScratchDatabase(std::string_view backend) {
+    // "sqlite" or "postgresql". Check Available() before using it. The SQLite file lies in
+    // `sqliteFolder` when one is given (a small disk, say).
+    explicit ScratchDatabase(std::string_view backend, const std::filesystem::path& sqliteFolder = {}) {
         if (backend == "sqlite") {
-            location = (folder.Path() / "school.db").string();
+            location = ((sqliteFolder.empty() ? folder.Path() : sqliteFolder) / "school.db").string();
             return;
         }
         const char* url = std::getenv(postgresUrlVariable);
@@ -102,7 +103,7 @@ private:
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        scratch = std::make_unique<ScratchDatabase>(GetParam());
+        scratch = std::make_unique<ScratchDatabase>(GetParam(), sqliteFolder);
         if (!scratch->Available()) {
             GTEST_SKIP() << "PostgreSQL cases skipped: set " << postgresUrlVariable
                          << " (scripts/with-postgres does) to run them";
@@ -119,6 +120,8 @@ protected:
 
     std::unique_ptr<ScratchDatabase> scratch;
     std::unique_ptr<Database> db;
+    // Set before SetUp to keep the SQLite database elsewhere than in a temporary folder.
+    std::filesystem::path sqliteFolder;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

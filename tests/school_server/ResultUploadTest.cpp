@@ -4,6 +4,7 @@
 
 #include "school_server/BuiltinCourses.h"
 
+#include "PostgresOnDisk.h"
 #include "SchoolClient.h"
 #include "StorageBackends.h"
 #include "tests/support/SmallDisk.h"
@@ -216,20 +217,30 @@ TEST_P(ResultUploadTest, TextThatIsNotUtf8IsRefused) {
 ZIMBLY_ON_BOTH_BACKENDS(ResultUploadTest);
 
 // The database on a disk that fills up, mounted for the test (root only).
+// SQLite's file, or a PostgreSQL cluster of its own (which takes some 40 MB to start with).
 class FullDiskUploadTest : public ResultUploadTest {
 protected:
     void SetUp() override {
-        if (GetParam() != "sqlite") GTEST_SKIP() << "only SQLite's file is put on a small disk";
-        disk.emplace(512 * 1024);
+        const bool sqlite = GetParam() == "sqlite";
+        disk.emplace(sqlite ? 512 * 1024 : 64 << 20);
         if (!disk->Mounted()) GTEST_SKIP() << disk->WhyNot();
-        sqliteFolder = disk->Path();
+        if (sqlite) {
+            sqliteFolder = disk->Path();
+        } else {
+            postgres.emplace(disk->Path());
+            if (postgres->Url().empty()) GTEST_SKIP() << postgres->WhyNot();
+            postgresUrl = postgres->Url();
+        }
         ResultUploadTest::SetUp();
     }
     void TearDown() override {
+        if (disk) disk->Free();
         ResultUploadTest::TearDown();
+        postgres.reset();
         disk.reset();
     }
     std::optional<::zimbly::testing::SmallDisk> disk;
+    std::optional<testing::PostgresOnDisk> postgres;
 };
 
 TEST_P(FullDiskUploadTest, AFullDiskRefusesNewResultsForARetryServesReadsLosesNothingAndRecovers) {
@@ -267,7 +278,7 @@ TEST_P(FullDiskUploadTest, AFullDiskRefusesNewResultsForARetryServesReadsLosesNo
     EXPECT_EQ(SchoolStore(*again).ResultsOf(ann)->size(), confirmed + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FullDiskUploadTest, ::testing::Values("sqlite"), testing::BackendName);
+ZIMBLY_ON_BOTH_BACKENDS(FullDiskUploadTest);
 
 }  // namespace
 }  // namespace zimbly::school

@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
 ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
 
-.PHONY: play test school deps configure build bench san-build sanitize fuzz web test-web clean
+.PHONY: play test school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean
 
 deps:
 	scripts/install-deps test
@@ -52,6 +52,11 @@ sanitize: san-build
 
 fuzz: san-build
 	scripts/run-fuzzers $(SAN_BUILD)
+
+# Every fuzz target at once for FUZZ_SECONDS each (default 600), its corpus kept outside the tree
+# in FUZZ_WORK and what it found merged into fuzz/found/ (see scripts/fuzz-long).
+fuzz-long: san-build
+	scripts/fuzz-long $(SAN_BUILD)
 
 # The Sampler edition as a web page, built with Debian's Emscripten into build-web/web/ (serve
 # that folder; scripts/test-web plays it in Chromium). Emscripten's tools find acorn through

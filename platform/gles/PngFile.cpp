@@ -56,7 +56,10 @@ std::size_t RawImageBytes(std::uint32_t width, std::uint32_t height, int bitsPer
 // Why the bytes must not reach the decoder, or nothing: every chunk lies inside the file, the
 // header comes first with sides within maxPngSide, and the image data inflates to no more than
 // the picture's own size (a "zip bomb" of a few bytes is refused here, not allocated).
-std::optional<std::string> CheckLimits(std::string_view bytes) {
+// An image data chunk may be empty, but stb copies an empty first one into a buffer it has not
+// yet allocated (memcpy from a null pointer), so the file is given back in `cleaned` without
+// its empty image data chunks whenever it has any; `cleaned` stays empty otherwise.
+std::optional<std::string> CheckLimits(std::string_view bytes, std::string& cleaned) {
     static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
     if (bytes.substr(0, 8) != signature) return "not a PNG image";
     std::size_t at = 8;
@@ -83,13 +86,19 @@ std::optional<std::string> CheckLimits(std::string_view bytes) {
             if (depth < 1 || depth > 16) return "the header is damaged";
             rawBytes = RawImageBytes(width, height, channels * depth, interlaced);
             header = true;
+        } else if (type == "IDAT" && length == 0) {
+            if (cleaned.empty()) cleaned.assign(bytes.substr(0, at));
+            at += 12;
+            continue;
         } else if (type == "IDAT") {
             compressed.append(data);
         } else if (type == "IEND") {
             end = true;
         }
+        if (!cleaned.empty()) cleaned.append(bytes.substr(at, 12 + length));
         at += 12 + length;
     }
+    if (!cleaned.empty()) cleaned.append(bytes.substr(at));
     if (compressed.empty()) return "the picture has no image data";
     // Inflated into a buffer of exactly the picture's size: more data than that fails here.
     std::string inflated(rawBytes, '\0');
@@ -120,7 +129,9 @@ Status WritePng(const std::filesystem::path& file, int width, int height, const 
 Result<PngImage> DecodePng(std::string_view bytes, std::string_view source) {
     auto fail = [&](const std::string& why) { return Result<PngImage>::Failure("PNG " + std::string(source) + ": " + why); };
     if (bytes.size() > maxPngFileBytes || bytes.size() > static_cast<std::size_t>(INT_MAX)) return fail("the file is too large");
-    if (std::optional<std::string> problem = CheckLimits(bytes)) return fail(*problem);
+    std::string cleaned;
+    if (std::optional<std::string> problem = CheckLimits(bytes, cleaned)) return fail(*problem);
+    if (!cleaned.empty()) bytes = cleaned;
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
     int width = 0, height = 0, channels = 0;

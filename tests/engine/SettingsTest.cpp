@@ -4,8 +4,11 @@
 #include "engine/FileSystem.h"
 #include "engine/Log.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace zimbly {
 namespace {
@@ -113,6 +116,39 @@ TEST_F(SettingsTest, ChangesStayInMemoryUntilSavedAndEachDataFolderHasItsOwn) {
     }
     EXPECT_EQ(DataFolder::Path(), folder);
     EXPECT_EQ(Settings::GetInt("level"), 4);
+}
+
+// The settings file on a disk with no room left, mounted for the test (root only).
+class SettingsFullDiskTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        disk.emplace();
+        if (!disk->Mounted()) GTEST_SKIP() << disk->WhyNot();
+        DataFolder::SetOverride(disk->Path());
+    }
+    void TearDown() override { disk.reset(); }
+    std::optional<testing::SmallDisk> disk;
+};
+
+TEST_F(SettingsFullDiskTest, ASaveOnAFullDiskFailsKeepingTheOldFileAndTheValuesThenSavesWhenRoomReturns) {
+    ASSERT_EQ(Settings::FilePath().parent_path(), disk->Path());
+    Settings::SetString("name", "ada");
+    ASSERT_TRUE(Settings::Save().ok());
+    const std::string before = *ReadFile(Settings::FilePath());
+
+    ASSERT_TRUE(disk->Fill());
+    Settings::SetString("name", "grace");
+    Status saved = Settings::Save();
+    ASSERT_FALSE(saved.ok());
+    EXPECT_NE(saved.error().find("settings.txt"), std::string::npos) << saved.error();
+    EXPECT_EQ(*ReadFile(Settings::FilePath()), before);
+    EXPECT_EQ(disk->FileCount(), 1u) << "a half-written file was left behind";
+    EXPECT_EQ(Settings::GetString("name"), "grace");
+
+    disk->Free();
+    ASSERT_TRUE(Settings::Save().ok());
+    Reload();
+    EXPECT_EQ(Settings::GetString("name"), "grace");
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 
 #include "school_server/BuiltinCourses.h"
 
+#include "PostgresOnDisk.h"
 #include "SchoolClient.h"
 #include "StorageBackends.h"
+#include "tests/support/SmallDisk.h"
 
 #include <httplib.h>
 
+#include <optional>
 #include <thread>
 
 namespace zimbly::school {
@@ -212,6 +215,70 @@ TEST_P(ResultUploadTest, TextThatIsNotUtf8IsRefused) {
 }
 
 ZIMBLY_ON_BOTH_BACKENDS(ResultUploadTest);
+
+// The database on a disk that fills up, mounted for the test (root only).
+// SQLite's file, or a PostgreSQL cluster of its own (which takes some 40 MB to start with).
+class FullDiskUploadTest : public ResultUploadTest {
+protected:
+    void SetUp() override {
+        const bool sqlite = GetParam() == "sqlite";
+        disk.emplace(sqlite ? 512 * 1024 : 64 << 20);
+        if (!disk->Mounted()) GTEST_SKIP() << disk->WhyNot();
+        if (sqlite) {
+            sqliteFolder = disk->Path();
+        } else {
+            postgres.emplace(disk->Path());
+            if (postgres->Url().empty()) GTEST_SKIP() << postgres->WhyNot();
+            postgresUrl = postgres->Url();
+        }
+        ResultUploadTest::SetUp();
+    }
+    void TearDown() override {
+        if (disk) disk->Free();
+        ResultUploadTest::TearDown();
+        postgres.reset();
+        disk.reset();
+    }
+    std::optional<::zimbly::testing::SmallDisk> disk;
+    std::optional<testing::PostgresOnDisk> postgres;
+};
+
+TEST_P(FullDiskUploadTest, AFullDiskRefusesNewResultsForARetryServesReadsLosesNothingAndRecovers) {
+    const std::int64_t ann = LogIn("ann");
+    ASSERT_TRUE(client->Execute("SendProgressData", Send(Upload("132", "2"))).fields);
+    ASSERT_TRUE(disk->Fill());
+    // Pages the database already holds may take a few results more; every one it confirms must
+    // stay, and the first it cannot keep is refused with the answer the game retries on.
+    std::size_t confirmed = 1;
+    std::optional<Texts> refused;
+    for (int i = 0; i < 500 && !refused; ++i) {
+        Texts next = Upload("132", "2", "Program=W," + std::to_string(i % 9 + 1) + "-Function=");
+        next[6] = std::to_string(i) + ".5";
+        Outcome sent = client->Execute("SendProgressData", Send(next));
+        ASSERT_TRUE(sent.Answered());
+        if (sent.fields) {
+            ++confirmed;
+        } else {
+            EXPECT_NE(sent.error->find("the game will try again"), std::string::npos) << *sent.error;
+            refused = next;
+        }
+    }
+    ASSERT_TRUE(refused) << "a full disk took every result";
+    EXPECT_EQ(Stored(ann), confirmed);
+    Outcome progress = client->Execute("GetProgressData", {"0.1.0", ""});
+    ASSERT_TRUE(progress.fields) << progress.Text();
+    EXPECT_EQ(progress.fields->size(), confirmed + 1);
+
+    // Room again: the game's retry is stored by the same server, which was never restarted.
+    disk->Free();
+    Outcome retried = client->Execute("SendProgressData", Send(*refused));
+    ASSERT_TRUE(retried.fields) << retried.Text();
+    EXPECT_EQ(Stored(ann), confirmed + 1);
+    std::unique_ptr<Database> again = scratch->Open();
+    EXPECT_EQ(SchoolStore(*again).ResultsOf(ann)->size(), confirmed + 1);
+}
+
+ZIMBLY_ON_BOTH_BACKENDS(FullDiskUploadTest);
 
 }  // namespace
 }  // namespace zimbly::school

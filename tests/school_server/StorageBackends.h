@@ -47,13 +47,16 @@ private:
 // and the schema dropped on PostgreSQL when it goes.
 class ScratchDatabase {
 public:
-    // "sqlite" or "postgresql". Check Available() before using it.
-    explicit ScratchDatabase(std::string_view backend) {
+    // "sqlite" or "postgresql". Check Available() before using it. The SQLite file lies in
+    // `sqliteFolder`, and the PostgreSQL schema on the server at `postgresUrl`, when they are
+    // given (a database on a small disk, say).
+    explicit ScratchDatabase(std::string_view backend, const std::filesystem::path& sqliteFolder = {},
+                             const std::string& postgresUrl = {}) {
         if (backend == "sqlite") {
-            location = (folder.Path() / "school.db").string();
+            location = ((sqliteFolder.empty() ? folder.Path() : sqliteFolder) / "school.db").string();
             return;
         }
-        const char* url = std::getenv(postgresUrlVariable);
+        const char* url = postgresUrl.empty() ? std::getenv(postgresUrlVariable) : postgresUrl.c_str();
         if (!url || !*url) return;
         schema = UniqueName("zt_");
         auto admin = Database::Open(url);
@@ -102,7 +105,7 @@ private:
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        scratch = std::make_unique<ScratchDatabase>(GetParam());
+        scratch = std::make_unique<ScratchDatabase>(GetParam(), sqliteFolder, postgresUrl);
         if (!scratch->Available()) {
             GTEST_SKIP() << "PostgreSQL cases skipped: set " << postgresUrlVariable
                          << " (scripts/with-postgres does) to run them";
@@ -119,6 +122,10 @@ protected:
 
     std::unique_ptr<ScratchDatabase> scratch;
     std::unique_ptr<Database> db;
+    // Set before SetUp to keep the SQLite database elsewhere than in a temporary folder, or to
+    // use another PostgreSQL server than the one the environment names.
+    std::filesystem::path sqliteFolder;
+    std::string postgresUrl;
 };
 
 inline std::string BackendName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

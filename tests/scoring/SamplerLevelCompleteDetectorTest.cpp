@@ -2,9 +2,14 @@
 
 #include "DetectorTestScene.h"
 #include "engine/Application.h"
+#include "engine/DataFolder.h"
+#include "engine/FileSystem.h"
 #include "game_state/ProgressRules.h"
+#include "game_state/SamplerSaveFile.h"
+#include "tests/support/SmallDisk.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace zimbly {
 namespace {
@@ -211,6 +216,47 @@ TEST_F(SamplerLevelCompleteDetectorTest, AFileThatCannotBeWrittenSaysSavingFaile
     platform.RunSeconds(3.1f);
     EXPECT_EQ(Record().Score, 300);
     EXPECT_EQ(LastPopup()->starRating, 3);
+}
+
+// The save file on a disk with no room left, mounted for the test (root only).
+class SamplerFullDiskTest : public SamplerLevelCompleteDetectorTest {
+protected:
+    void SetUp() override {
+        disk.emplace();
+        if (!disk->Mounted()) GTEST_SKIP() << disk->WhyNot();
+        SamplerLevelCompleteDetectorTest::SetUp();
+        DataFolder::SetOverride(disk->Path());
+    }
+    void TearDown() override {
+        SamplerLevelCompleteDetectorTest::TearDown();
+        disk.reset();
+    }
+    std::optional<testing::SmallDisk> disk;
+};
+
+TEST_F(SamplerFullDiskTest, SavingFailsWithTheOldFileWholeAndTheResultKeptThenSavesWhenRoomReturns) {
+    const std::filesystem::path file = GameManager::SaveFilePath("easy");
+    ASSERT_EQ(file.parent_path(), disk->Path());
+    Play(fourMoves, 1, 1, 0, 0);
+    Finish();
+    ASSERT_EQ(PanelText(), "Saved!");
+    const std::string before = *ReadFile(file);
+
+    ASSERT_TRUE(disk->Fill());
+    Play(threeMoves, 1, 1, 0, 0);
+    Finish();
+    EXPECT_EQ(PanelText(), "Saving failed!");
+    EXPECT_EQ(*ReadFile(file), before);
+    EXPECT_EQ(disk->FileCount(), 1u) << "a half-written file was left behind";
+    EXPECT_EQ(Record().Score, 300);
+
+    disk->Free();
+    Play(threeMoves, 1, 1, 0, 0);
+    Finish();
+    EXPECT_EQ(PanelText(), "Saved!");
+    Result<std::optional<SamplerSave>> saved = DecodeSamplerSave(*ReadFile(file));
+    ASSERT_TRUE(saved.ok() && saved->has_value());
+    EXPECT_EQ((*saved)->progressList.at(activeLevel)->Score, 300);
 }
 
 TEST_F(SamplerLevelCompleteDetectorTest, TheLevelTimerKeepsCountingOnAReloadAndRestartsAfterAStoredResult) {

@@ -139,5 +139,27 @@ TEST_F(PngReadTest, AnythingButAWholePngIsRefusedWithTheFileNamed) {
     EXPECT_NE(missing.error().find("missing.png"), std::string::npos);
 }
 
+TEST_F(PngReadTest, EmptyImageDataChunksNeverReachTheDecoder) {
+    // An empty image data chunk is allowed, but the decoder copies an empty first one into a
+    // buffer it has not allocated yet (undefined behaviour the sanitizer build stops on).
+    const std::string png = PngBytes();
+    const std::string emptyFirst = png.substr(0, 8 + 25) + Chunk("IDAT", "", 0) + png.substr(8 + 25);
+    Result<PngImage> image = DecodePng(emptyFirst, "empty first");
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->rgba, Pixels());
+    // The file the fuzzer found: an empty image data chunk first, then chunks of no known kind.
+    const std::string found = std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02"
+                                          "\x00\x00\x00\x4c\x01\x02\x00\x00\x00\x0b\x01\x00\x26\x00\x00\x00\x00\x49\x44\x41"
+                                          "\x54\x00\x00\x00\x00", 45) +
+                              std::string(87, '\0') +
+                              std::string("\x13\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc8\xc0\x44\x00\x2c\x2e\x0d\x0a\x00\x00"
+                                          "\xc4\x0d\x49\x48\x44\xdb\xb4\x00\x00\x00\x00\x00\x49\x45\x4e\x44\x95\x42\x60\x2a", 40);
+    ASSERT_EQ(found.size(), 172u);
+    Result<PngImage> decoded = DecodePng(found, "found");
+    ASSERT_FALSE(decoded);
+    EXPECT_NE(decoded.error().find("found"), std::string::npos) << decoded.error();
+}
+
 }  // namespace
 }  // namespace zimbly

@@ -26,9 +26,7 @@ void UIAnimation::LaunchFollowUps() {
     }
 }
 
-namespace ui_animation {
-
-Routine Slide(ObjectRef<PlaceUIElement> element, Destination destination, int speed) {
+Routine UIAnimation::Slide(ObjectRef<PlaceUIElement> element, ui_animation::Destination destination, int speed) {
     if (!element) co_return;
     const bool landscape = PlaceCanvas::IsLandscape();
     const float targetX = landscape ? destination.horizontal : destination.portraitHorizontal;
@@ -61,7 +59,5 @@ Routine Slide(ObjectRef<PlaceUIElement> element, Destination destination, int sp
     moved->portraitVerticalPosition = destination.portraitVertical;
     moved->Place();
 }
-
-}  // namespace ui_animation
 
 }  // namespace zimbly

@@ -36,7 +36,7 @@ Routine UIAnimation_Alert::Play() {
     } else {
         MessageField->text = Statics().Message;
     }
-    co_await ui_animation::Slide(ElementToMove,
+    co_await Slide(ElementToMove,
                                  {HorizontalDestination, VerticalDestination, PortraitHorizontalDestination,
                                   PortraitVerticalDestination},
                                  Speed);

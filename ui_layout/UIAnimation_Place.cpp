@@ -10,7 +10,7 @@ Routine UIAnimation_Place::Play() {
         co_return;
     }
     currentlyLaunched = true;
-    co_await ui_animation::Slide(ElementToMove,
+    co_await Slide(ElementToMove,
                                  {HorizontalDestination, VerticalDestination, PortraitHorizontalDestination,
                                   PortraitVerticalDestination},
                                  Speed);

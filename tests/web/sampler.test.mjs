@@ -162,12 +162,17 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   await until(page, 'the result popup', () => locate(page, 'Level Complete Popup'), 30000);
   await page.waitForTimeout(2500);
   await page.screenshot({ path: join(shots, 'web-result.png') });
-  // Earned stars are drawn gold, missing ones as a grey shadow.
+  // Earned stars are drawn gold, missing ones as a grey shadow: the whole star, its points as
+  // well as its middle (a miscompiled picture once drew the points black).
   for (const star of ['Left Star', 'Middle Star', 'Right Star']) {
     const at = await locate(page, `Level Complete Popup/Stars/${star}`);
     assert.ok(at, `the popup has its ${star}`);
-    const [r, g, b] = await pixelAt(page, at.cx, at.cy);
-    assert.ok(r > 200 && g > 160 && b < 140, `the ${star} is gold: ${r},${g},${b}`);
+    const side = Math.min(at.width, at.height);
+    const places = { middle: [at.cx, at.cy], 'top point': [at.cx, at.cy - side * 0.25] };
+    for (const [place, [x, y]] of Object.entries(places)) {
+      const [r, g, b] = await pixelAt(page, x, y);
+      assert.ok(r > 200 && g > 160 && b < 140, `the ${star} is gold in its ${place}: ${r},${g},${b}`);
+    }
   }
 
   // The save reached IndexedDB; a reload shows the level's stars on the level select.

@@ -34,6 +34,10 @@ public:
     ~GlesInterface();
 
     void Draw(Engine& engine, int width, int height);
+    // Draws one triangle of each kind of element, in each blending a frame uses, into the
+    // framebuffer bound (its 1 x 1 corner at the viewport set): a software renderer builds the
+    // code for a program and a state on its first draw, and the first frame is spared it.
+    void WarmUp();
     const UiList& LastFrame() const { return list; }
 
 private:

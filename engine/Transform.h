@@ -37,7 +37,8 @@ enum class Space { Self, World };
 // Position, orientation and scale of a GameObject relative to its parent (its "local" values),
 // and the world values that follow from the parent chain. Every GameObject has exactly one, as its
 // `transform` member; the hierarchy itself (parent, children, sibling order) lives on GameObject.
-// World values are computed on demand from the chain, so they are always current.
+// World values are folded from the chain when asked and kept until a local value or parent up the
+// chain changes, so they are always current.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner(owner) {}

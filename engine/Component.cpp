@@ -28,6 +28,7 @@ Engine& Component::engine() const { return gameObject().GetEngine(); }
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
     layout_changes::Note();
+    start_changes::Note();
     enabled = value;
     if (owner) engine().RefreshComponent(*this);
 }

@@ -4,11 +4,22 @@
 #include "engine/Routine.h"
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace zimbly {
+
+// A count of the changes that can let a component not started yet start: one woken, enabled,
+// added, or an object whose activeInHierarchy changed. The engine walks the components waiting
+// to start only when it has moved on (or the last walk started one). Shared by all engines (it
+// only ever causes extra walks); never goes back.
+namespace start_changes {
+inline std::atomic<std::uint64_t> count{1};
+inline void Note() { count.fetch_add(1, std::memory_order_relaxed); }
+inline std::uint64_t Now() { return count.load(std::memory_order_relaxed); }
+}  // namespace start_changes
 
 class Collider;
 class Engine;

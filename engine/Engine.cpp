@@ -249,6 +249,13 @@ void Engine::CallStage(const std::vector<Component*>& list, std::size_t count, c
 void Engine::StartAndUpdateComponents() {
     const std::size_t toStart = unstarted.size();
     const std::size_t toUpdate = updating.size();
+    // The components waiting on an inactive object (a hidden panel's) may be hundreds: they are
+    // looked at again only when something that lets one start has happened since they last were.
+    const std::uint64_t changes = start_changes::Now();
+    if (changes == unstartedWalkedAt && toStart == unstartedWalkedSize) {
+        CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
+        return;
+    }
     bool anyStarted = false;
     for (std::size_t i = 0; i < toStart; ++i) {
         Component* c = unstarted[i];
@@ -259,6 +266,9 @@ void Engine::StartAndUpdateComponents() {
         }
     }
     if (anyStarted) std::erase_if(unstarted, [](const Component* c) { return c->started; });
+    // A walk that started one is not trusted to have seen everything its Start hooks did.
+    unstartedWalkedAt = changes;
+    unstartedWalkedSize = anyStarted ? static_cast<std::size_t>(-1) : toStart;
     CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
 }
 

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -266,6 +267,9 @@ private:
     // walks the entries present when it began (its snapshot); entries only go at stage 11 or with
     // a scene.
     std::vector<Component*> unstarted;
+    // start_changes and the size of `unstarted` when it was last walked without a start.
+    std::uint64_t unstartedWalkedAt = 0;
+    std::size_t unstartedWalkedSize = static_cast<std::size_t>(-1);
     std::vector<Component*> updating;
     std::vector<Component*> fixedUpdating;
     std::vector<Component*> lateUpdating;

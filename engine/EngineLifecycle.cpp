@@ -27,6 +27,7 @@ Engine::AwakeBatch::~AwakeBatch() {
 }
 
 void Engine::RegisterComponent(Component& component) {
+    start_changes::Note();
     components.push_back(&component);
     unstarted.push_back(&component);
     if (component.hooks & Component::kUpdateHook) updating.push_back(&component);
@@ -41,6 +42,7 @@ void Engine::RegisterComponent(Component& component) {
 }
 
 void Engine::RefreshComponent(Component& c) {
+    start_changes::Note();
     if (c.tornDown || !c.owner) return;
     if (!c.owner->ActiveInHierarchy()) {
         if (c.enableNotified) {

@@ -17,6 +17,7 @@ Engine& GameObject::GetEngine() const { return scene->GetEngine(); }
 void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf && (!parent || parent->activeInHierarchy);
     if (now == activeInHierarchy) return;
+    start_changes::Note();
     activeInHierarchy = now;
     for (GameObject* child : children) child->RefreshActiveInHierarchy();
 }
@@ -77,6 +78,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     Scene* target = newParent ? newParent->scene : scene;
     if (target != scene) scene->MoveSubtree(*this, *target);
     parent = newParent;
+    transform.NoteParentChanged();
     Siblings().push_back(this);
     RefreshActiveInHierarchy();
 

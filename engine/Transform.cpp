@@ -2,7 +2,6 @@
 
 #include "engine/GameObject.h"
 
-#include <array>
 
 namespace zimbly {
 
@@ -22,24 +21,30 @@ Transform* Transform::Parent() const {
 }
 
 Transform::Pose Transform::WorldPose() const {
-    // Hierarchies are shallow; a fixed stack covers them without allocating, and deeper ones
-    // still work by folding the remainder recursively.
-    constexpr int kStack = 32;
-    std::array<const Transform*, kStack> chain;
-    int count = 0;
-    const Transform* t = this;
-    while (t && count < kStack) {
-        chain[count++] = t;
-        t = t->Parent();
-    }
-    Pose pose = t ? t->WorldPose() : Pose{Vector3::zero(), Quaternion::Identity(), Vector3::one()};
-    for (int i = count - 1; i >= 0; --i) {
-        const Transform& level = *chain[i];
-        pose.position = pose.position + pose.rotation * Vector3::Scale(pose.scale, level.localPosition);
-        pose.rotation = pose.rotation * level.localRotation;
-        pose.scale = Vector3::Scale(pose.scale, level.localScale);
-    }
+    if (hasWorldPose && UnchangedSince(worldPoseAt)) return worldPose;
+    // The stamp before folding: a change made after it is seen next time.
+    const std::uint64_t now = pose_changes::Now();
+    worldPose = FoldWorldPose();
+    worldPoseAt = now;
+    hasWorldPose = true;
+    return worldPose;
+}
+
+Transform::Pose Transform::FoldWorldPose() const {
+    // The fold from the root down to the parent is the parent's own world pose (kept by it).
+    const Transform* parent = Parent();
+    Pose pose = parent ? parent->WorldPose() : Pose{Vector3::zero(), Quaternion::Identity(), Vector3::one()};
+    pose.position = pose.position + pose.rotation * Vector3::Scale(pose.scale, localPosition);
+    pose.rotation = pose.rotation * localRotation;
+    pose.scale = Vector3::Scale(pose.scale, localScale);
     return pose;
+}
+
+bool Transform::UnchangedSince(std::uint64_t stamp) const {
+    for (const Transform* t = this; t; t = t->Parent()) {
+        if (t->changedAt > stamp) return false;
+    }
+    return true;
 }
 
 Vector3 Transform::Position() const { return WorldPose().position; }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace zimbly {
 
@@ -21,13 +22,23 @@ inline void Note() { count.fetch_add(1, std::memory_order_relaxed); }
 inline std::uint64_t Now() { return count.load(std::memory_order_relaxed); }
 }  // namespace layout_changes
 
+// A count of the changes of any transform's local values or parent, so that what is derived from
+// a world pose (a collider's box) can tell whether it still holds: a transform stamps itself with
+// the count as it changes. Shared by all engines; never goes back.
+namespace pose_changes {
+inline std::atomic<std::uint64_t> count{0};
+inline std::uint64_t Note() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+inline std::uint64_t Now() { return count.load(std::memory_order_relaxed); }
+}  // namespace pose_changes
+
 // Which axes a Translate or Rotate is measured in.
 enum class Space { Self, World };
 
 // Position, orientation and scale of a GameObject relative to its parent (its "local" values),
 // and the world values that follow from the parent chain. Every GameObject has exactly one, as its
 // `transform` member; the hierarchy itself (parent, children, sibling order) lives on GameObject.
-// World values are computed on demand from the chain, so they are always current.
+// World values are folded from the chain when asked and kept until a local value or parent up the
+// chain changes, so they are always current.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner(owner) {}
@@ -50,6 +61,12 @@ public:
     // From now on, changes of this transform count as layout changes (above). RectTransform
     // asks it for its object when it wakes; the world's objects, which move every frame, do not.
     void TrackLayoutChanges() { tracksLayout = true; }
+
+    // Whether neither this transform nor any above it has changed (a local value, or its parent)
+    // since pose_changes stood at `stamp`: the world pose is then the same as it was.
+    bool UnchangedSince(std::uint64_t stamp) const;
+    // Called by GameObject when the object gets another parent.
+    void NoteParentChanged() { changedAt = pose_changes::Note(); }
 
     // World position; setting it keeps the parent and changes the local position.
     Vector3 Position() const;
@@ -87,12 +104,17 @@ private:
         Quaternion rotation;
         Vector3 scale;
     };
-    // The world pose, folded from the root down in one walk of the chain.
+    // The world pose, folded from the root down in one walk of the chain; kept until this
+    // transform or one above it changes (the physics layer and the scripts ask for positions many
+    // times a frame, mostly of objects that have not moved).
     Pose WorldPose() const;
+    Pose FoldWorldPose() const;
     // Every change of a local value goes through here.
     template <typename Value>
     void Assign(Value& field, const Value& value) {
         if (tracksLayout && !(field == value)) layout_changes::Note();
+        // Bit for bit: a 0 that becomes -0 is a change for whatever was derived from it.
+        if (std::memcmp(&field, &value, sizeof(Value)) != 0) changedAt = pose_changes::Note();
         field = value;
     }
 
@@ -101,6 +123,10 @@ private:
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
     bool tracksLayout = false;
+    std::uint64_t changedAt = 0;
+    mutable Pose worldPose;
+    mutable std::uint64_t worldPoseAt = 0;
+    mutable bool hasWorldPose = false;
 };
 
 }  // namespace zimbly

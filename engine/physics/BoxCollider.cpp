@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace zimbly {
 
@@ -41,6 +42,22 @@ Pose WorldPoseOf(const Transform& transform) {
 }  // namespace
 
 Bounds BoxCollider::WorldBounds() const {
+    const Transform& own = transform();
+    if (measuredFor == &own && std::memcmp(&center, &measuredCenter, sizeof center) == 0 &&
+        std::memcmp(&size, &measuredSize, sizeof size) == 0 && own.UnchangedSince(measuredAt)) {
+        return measured;
+    }
+    // The stamp before measuring: a change made after it is seen next time.
+    const std::uint64_t now = pose_changes::Now();
+    measured = Measure();
+    measuredCenter = center;
+    measuredSize = size;
+    measuredAt = now;
+    measuredFor = &own;
+    return measured;
+}
+
+Bounds BoxCollider::Measure() const {
     Pose pose = WorldPoseOf(transform());
     Vector3 half = Vector3::Scale(size, pose.scale) * 0.5f;
     half = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};

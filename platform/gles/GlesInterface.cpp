@@ -167,6 +167,48 @@ Status GlesInterface::Compile() {
     return Success();
 }
 
+void GlesInterface::WarmUp() {
+    const Vertex triangle[3] = {{0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 1}};
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
+    // Textures of the kinds the frames bind: glyphs in one channel, pictures in four, both with
+    // reduced levels.
+    unsigned textures[2] = {0, 0};
+    glGenTextures(2, textures);
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, textures[0]);
+    UploadMipmapped(GL_R8, GL_RED, 1, 1, 1, texel);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, 1, 1, texel);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (int mode = 0; mode < kModes; ++mode) {
+        const Program& p = programs[mode];
+        glUseProgram(p.id);
+        glUniform2f(p.uScreen, 1, 1);
+        glUniform4f(p.uColor, 0, 0, 0, 0);
+        glBindTexture(GL_TEXTURE_2D, mode == TextMode ? textures[0] : textures[1]);
+        // Flat elements are drawn unblended where they are solid (Flush).
+        for (bool blend : {true, false}) {
+            if (!blend && mode != FlatMode) continue;
+            if (blend) {
+                glEnable(GL_BLEND);
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(2, textures);
+    glUseProgram(0);
+    glBindVertexArray(0);
+}
+
 void GlesInterface::Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture) {
     if (vertices.empty()) return;
     Command command;

@@ -37,6 +37,10 @@ public:
     void Draw(Engine& engine, int width, int height);
     // The widths its font draws texts at, for the engine's text fields (Engine::SetFontMetrics).
     FontMetrics& Metrics() { return metrics; }
+    // Draws one triangle of each kind of element, in each blending a frame uses, into the
+    // framebuffer bound (its 1 x 1 corner at the viewport set): a software renderer builds the
+    // code for a program and a state on its first draw, and the first frame is spared it.
+    void WarmUp();
     const UiList& LastFrame() const { return list; }
 
 private:

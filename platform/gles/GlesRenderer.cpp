@@ -7,6 +7,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -135,6 +136,7 @@ Result<std::unique_ptr<GlesRenderer>> GlesRenderer::Create(const std::filesystem
     auto interface = GlesInterface::Create(fontFile);
     if (!interface) return Made::Failure(interface.error());
     renderer->interface = std::move(*interface);
+    renderer->WarmUp();
     return renderer;
 }
 
@@ -184,6 +186,85 @@ Status GlesRenderer::Compile() {
     glUniform1f(background.uAlphaFloor, 1);
     glUseProgram(0);
     return Success();
+}
+
+void GlesRenderer::WarmUp() {
+    // Three corners of the world's layout (position, normal, colour, occlusion), all transparent.
+    const float corners[3 * kFloatsPerVertex] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
+                                                 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,  //
+                                                 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    unsigned vertexArray = 0, vertexBuffer = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    for (auto [location, size, offset] : {std::array<int, 3>{0, 3, 0}, {1, 3, 3}, {2, 4, 6}, {3, 1, 10}}) {
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        glVertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset) * sizeof(float)));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const Matrix4 identity = Matrix4::Identity();
+    const std::array<float, 9> normalMatrix = NormalMatrix(identity);
+    auto draw = [&](Program& p) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.uViewProjection, 1, GL_FALSE, identity.m.data());
+        glUniformMatrix4fv(p.uModel, 1, GL_FALSE, identity.m.data());
+        if (&p == &lit) glUniformMatrix3fv(p.uNormalMatrix, 1, GL_FALSE, normalMatrix.data());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    };
+    // The opaque meshes, one-sided and two-sided; then the background behind them.
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (bool cull : {true, false}) {
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        draw(lit);
+        draw(unlit);
+    }
+    glDepthMask(GL_FALSE);
+    draw(background);
+    // The shadows (pulled forward) and the blended meshes.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (bool offset : {true, false}) {
+        if (offset) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -2);
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        draw(lit);
+        draw(unlit);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &vertexBuffer);
+    glDeleteVertexArrays(1, &vertexArray);
+    interface->WarmUp();
+    // The values the draws set again from now on start unknown, as before the warm-up; the
+    // corner drawn into goes.
+    for (Program* p : {&lit, &unlit, &background}) {
+        p->colour = {-1, -1, -1, -1};
+        p->emission = -1;
+    }
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFinish();
 }
 
 void GlesRenderer::SetUpMultisampling(int samples) {

@@ -75,6 +75,11 @@ private:
 
     GlesRenderer() = default;
     Status Compile();
+    // One triangle of each program in each state a frame draws it in, into a corner of the
+    // window's framebuffer (cleared after): a software renderer builds the code for a program and
+    // a state on its first draw, on the drawing thread, which would otherwise hold up the first
+    // frame. The same framebuffer as the frames', since that code is built for its pixel format.
+    void WarmUp();
     void SetUpMultisampling(int samples);
     // Binds the framebuffer the frame is drawn into (the multisampled target when there is one).
     void BindFrameTarget(int width, int height);

@@ -5,6 +5,10 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "tests/engine/EngineTestSupport.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -86,6 +90,46 @@ TEST_F(EngineTest, AwakeWaitsUntilTheObjectIsActiveAndEnableFollowsTheFlags) {
     r.SetEnabled(true);
     platform.Step();
     EXPECT_EQ(journal.Count("R:Start@2"), 1);
+}
+
+// Components that wait frame after frame (on an inactive object, or disabled) are not forgotten:
+// whatever lets one run, done by another component's Update, starts it in the next frame.
+TEST_F(EngineTest, AWaitingComponentStartsTheFrameAfterItMayRunHoweverThatCame) {
+    GameObject* inactive = engine.ActiveScene().CreateObject("inactive");
+    inactive->SetActive(false);
+    GameObject* alsoInactive = engine.ActiveScene().CreateObject("also inactive");
+    alsoInactive->SetActive(false);
+    GameObject* active = engine.ActiveScene().CreateObject("active");
+    struct Way {
+        std::string label;
+        std::function<void(GameObject& waiting, Recorder& recorder)> wait, release;
+    };
+    const std::vector<Way> ways = {
+        {"Itself", [](GameObject& w, Recorder&) { w.SetActive(false); }, [](GameObject& w, Recorder&) { w.SetActive(true); }},
+        {"Parent", [&](GameObject& w, Recorder&) { w.SetParent(inactive); },
+         [&](GameObject&, Recorder&) { inactive->SetActive(true); }},
+        {"Flag", [](GameObject&, Recorder& r) { r.SetEnabled(false); }, [](GameObject&, Recorder& r) { r.SetEnabled(true); }},
+        {"Moved", [&](GameObject& w, Recorder&) { w.SetParent(alsoInactive); }, [&](GameObject& w, Recorder&) { w.SetParent(active); }},
+    };
+    std::vector<Recorder*> waiting;
+    for (const Way& way : ways) {
+        GameObject* object = engine.ActiveScene().CreateObject(way.label);
+        Recorder& r = object->AddComponent<Recorder>(journal, way.label);
+        way.wait(*object, r);
+        waiting.push_back(&r);
+    }
+    // Each is let go in a frame of its own, after frames in which nothing changed.
+    Recorder& releaser = AddRecorder("releaser", "releaser");
+    releaser.onUpdate = [&](Recorder&) {
+        const int frame = engine.FrameCount();
+        if (frame % 5 != 0 || frame / 5 > static_cast<int>(ways.size())) return;
+        const auto index = static_cast<std::size_t>(frame / 5 - 1);
+        ways[index].release(waiting[index]->gameObject(), *waiting[index]);
+    };
+    platform.StepFrames(5 * static_cast<int>(ways.size()) + 3);
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        EXPECT_THAT(journal.Only(ways[i].label + ":Start"), ElementsAre(ways[i].label + ":Start@" + std::to_string(5 * (i + 1) + 1)));
+    }
 }
 
 TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrameForTheObjectAndItsChildren) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,64 @@ TEST_F(PhysicsTest, BodiesRestOnStaticBoxesOfEverySizeAndPlace) {
     EXPECT_NEAR(wide->transform.Position().y, -5, 1e-4);
     EXPECT_TRUE(onTile->GetComponent<Rigidbody>()->IsGrounded());
     EXPECT_TRUE(farAway->GetComponent<Rigidbody>()->IsGrounded());
+}
+
+// A box is measured again only after a change: every change that moves it must be seen, however
+// far up the chain it is made, and the same box read twice must stay the same.
+TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeOfItsChainAndOfItself) {
+    GameObject* top = scene().CreateObject("Top");
+    GameObject* middle = scene().CreateObject("Middle");
+    GameObject* other = scene().CreateObject("Other");
+    other->transform.SetPosition({10, 0, 0});
+    middle->SetParent(top, false);
+    GameObject* leaf = scene().CreateObject("Leaf");
+    leaf->SetParent(middle, false);
+    auto& box = leaf->AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        Vector3 min, max;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"the top moves", [&] { top->transform.SetLocalPosition({1, 0, 0}); }, {0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f}},
+        {"the middle grows", [&] { middle->transform.SetLocalScale({2, 2, 2}); }, {0, -1, -1}, {2, 1, 1}},
+        {"the leaf moves", [&] { leaf->transform.SetLocalPosition({0, 1, 0}); }, {0, 1, -1}, {2, 3, 1}},
+        {"the box grows", [&] { box.size = {2, 1, 1}; }, {-1, 1, -1}, {3, 3, 1}},
+        {"the box's centre moves", [&] { box.center = {0, 0, 1}; }, {-1, 1, 1}, {3, 3, 3}},
+        {"the middle turns", [&] { middle->transform.SetLocalEulerAngles({0, 180, 0}); }, {-1, 1, -3}, {3, 3, -1}},
+        {"the middle gets another parent", [&] { middle->SetParent(other, false); }, {8, 1, -3}, {12, 3, -1}},
+        {"the leaf gets no parent", [&] { leaf->SetParent(nullptr, false); }, {-1, 0.5f, 0.5f}, {1, 1.5f, 1.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        for (int read = 0; read < 2; ++read) {
+            const Bounds b = box.WorldBounds();
+            EXPECT_NEAR(b.min.x, c.min.x, 1e-5f);
+            EXPECT_NEAR(b.min.y, c.min.y, 1e-5f);
+            EXPECT_NEAR(b.min.z, c.min.z, 1e-5f);
+            EXPECT_NEAR(b.max.x, c.max.x, 1e-5f);
+            EXPECT_NEAR(b.max.y, c.max.y, 1e-5f);
+            EXPECT_NEAR(b.max.z, c.max.z, 1e-5f);
+        }
+    }
+}
+
+// A still trigger whose parent is carried off is met where it now is, not where it first stood.
+TEST_F(PhysicsTest, ATriggerCarriedByItsParentIsMetWhereItNowIs) {
+    GameObject* carrier = scene().CreateObject("Carrier");
+    GameObject* coin = Trigger("Coin", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    coin->SetParent(carrier, true);
+    GameObject* cat = Body("Cat", {3, 0, 0}, {0.8f, 0.8f, 0.8f});
+    cat->GetComponent<Rigidbody>()->useGravity = false;
+    auto& log = cat->AddComponent<TriggerLog>();
+    platform.RunSeconds(0.1f);
+    EXPECT_EQ(log.Count("Enter:Coin"), 0);
+    carrier->transform.SetPosition({3, 0, 0});
+    platform.RunSeconds(0.1f);
+    EXPECT_EQ(log.Count("Enter:Coin"), 1);
 }
 
 }  // namespace

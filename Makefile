@@ -43,7 +43,8 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian packages zimbly and zimbly-school-server, into DEB_DIR, from the programs this build
-# folder already holds; what debhelper leaves in debian/ is cleaned up after.
+# folder already holds; what debhelper leaves in debian/ is cleaned up after. Lintian fails it on
+# any error or warning (debian/README.source explains the informational tags left).
 DEB_DIR ?= $(BUILD)/deb
 deb: build
 	scripts/install-deps deb
@@ -51,6 +52,7 @@ deb: build
 	mkdir -p $(DEB_DIR)
 	debian/rules binary ZIMBLY_BUILD=$(BUILD) ZIMBLY_DEB_DIR=$(abspath $(DEB_DIR))
 	dh_clean
+	lintian --fail-on error,warning $(DEB_DIR)/zimbly_*.deb $(DEB_DIR)/zimbly-school-server_*.deb
 	@ls $(DEB_DIR)/*.deb
 
 bench: build

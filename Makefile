@@ -1,5 +1,5 @@
-# The two commands of the README: `make play` and `make test`. Both install what they need first
-# (scripts/install-deps names the package sets: play, test, ci).
+# The commands of the README: `make play`, `make test`, `make school`, `make deb`, `make install`.
+# They install what they need first (scripts/install-deps names the package sets: play, test, deb, ci).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
 ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
 
-.PHONY: play test school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean
+.PHONY: play test school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean install deb
 
 deps:
 	scripts/install-deps test
@@ -35,6 +35,25 @@ test: build
 # A school server on this computer with a demo school; it prints how to log in.
 school: build
 	scripts/start-demo-school $(BUILD)
+
+# The programs, content, menu entry, icons and manual pages under PREFIX/bin and PREFIX/share; the
+# game finds its content from where it is installed.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian packages zimbly and zimbly-school-server, into DEB_DIR, from the programs this build
+# folder already holds; what debhelper leaves in debian/ is cleaned up after. Lintian fails it on
+# any error or warning (debian/README.source explains the informational tags left).
+DEB_DIR ?= $(BUILD)/deb
+deb: build
+	scripts/install-deps deb
+	dpkg-checkbuilddeps
+	mkdir -p $(DEB_DIR)
+	debian/rules binary ZIMBLY_BUILD=$(BUILD) ZIMBLY_DEB_DIR=$(abspath $(DEB_DIR))
+	dh_clean
+	lintian --fail-on error,warning $(DEB_DIR)/zimbly_*.deb $(DEB_DIR)/zimbly-school-server_*.deb
+	@ls $(DEB_DIR)/*.deb
 
 bench: build
 	$(BUILD)/bench/zimbly_bench

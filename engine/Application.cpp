@@ -45,9 +45,24 @@ DeviceType Application::GetDeviceType() { return State().deviceType; }
 
 std::filesystem::path Application::ContentFolder() {
     if (!ContentFolderSet().empty()) return ContentFolderSet();
+    return DefaultContentFolder();
+}
+
+std::filesystem::path Application::DefaultContentFolder() {
     const char* fromEnvironment = std::getenv("ZIMBLY_CONTENT_DIR");
     if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+    if (std::filesystem::path installed = InstalledDataFolder(); !installed.empty()) return installed;
     return ZIMBLY_CONTENT_DIR;
+}
+
+std::filesystem::path Application::InstalledDataFolder() {
+    std::error_code error;
+    // Linux names the running program here; elsewhere there is no such link and no installation.
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    std::filesystem::path folder = (program.parent_path().parent_path() / "share" / "zimbly").lexically_normal();
+    if (!std::filesystem::is_directory(folder / "levels", error)) return {};
+    return folder;
 }
 
 void Application::SetContentFolder(std::filesystem::path folder) { ContentFolderSet() = std::move(folder); }

@@ -26,9 +26,16 @@ public:
     static void OpenURL(std::string_view url);
 
     // The folder of the content shipped with the game (level worlds, videos): the one the
-    // platform set, else $ZIMBLY_CONTENT_DIR, else the source tree's content/ this build was made
-    // from. The folder set holds for the current engine's run and ends with it.
+    // platform set, else DefaultContentFolder(). The folder set holds for the current engine's run
+    // and ends with it.
     static std::filesystem::path ContentFolder();
+    // $ZIMBLY_CONTENT_DIR, else the installed InstalledDataFolder(), else the source tree's
+    // content/ this build was made from (a program run from its build folder).
+    static std::filesystem::path DefaultContentFolder();
+    // PREFIX/share/zimbly beside the running program's PREFIX/bin when it holds the level worlds
+    // (a package or `make install`), else empty. Found from the program's own path, so that an
+    // installation under any prefix finds its content.
+    static std::filesystem::path InstalledDataFolder();
     static void SetContentFolder(std::filesystem::path folder);
 
     // Platform side.

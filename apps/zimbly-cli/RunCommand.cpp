@@ -12,6 +12,7 @@
 #include "apps/zimbly-cli/LevelCompletion.h"
 #include "editor/CommandTable.h"
 #include "editor/DetermineActiveCommands.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
@@ -160,8 +161,7 @@ const char* EndName(const CommandBox* program, const CommandBox* function, const
 }
 
 std::string ContentFolder() {
-    const char* override = std::getenv("ZIMBLY_CONTENT_DIR");
-    return override && *override ? override : ZIMBLY_CONTENT_DIR;
+    return Application::DefaultContentFolder().string();
 }
 
 // Registers the level scene and opens it; the world file's mistakes are the author's to fix: say

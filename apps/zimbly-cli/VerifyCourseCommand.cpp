@@ -9,6 +9,7 @@
 #include "apps/zimbly-cli/CliCommand.h"
 #include "apps/zimbly-cli/LevelCompletion.h"
 #include "editor/DetermineActiveCommands.h"
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Json.h"
@@ -71,8 +72,7 @@ double RoundToHalf(double value) { return std::round(value * 2) / 2; }
 double RoundToMilliseconds(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 std::string ContentFolder() {
-    const char* override = std::getenv("ZIMBLY_CONTENT_DIR");
-    return override && *override ? override : ZIMBLY_CONTENT_DIR;
+    return Application::DefaultContentFolder().string();
 }
 
 // Plays the level at `position` of `course` with `program` on a fresh headless engine; the

@@ -223,10 +223,7 @@ std::optional<std::string> SamplerOnlyOption(const Options& options) {
     return std::nullopt;
 }
 
-std::string ContentFolder() {
-    const char* override = std::getenv("ZIMBLY_CONTENT_DIR");
-    return override && *override ? override : ZIMBLY_CONTENT_DIR;
-}
+std::string ContentFolder() { return Application::DefaultContentFolder().string(); }
 
 // The peak resident memory of this process in MiB, from Linux's /proc; 0 where it is not known.
 double PeakMemoryMiB() {

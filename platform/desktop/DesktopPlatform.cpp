@@ -97,7 +97,11 @@ DesktopPlatform::DesktopPlatform(const DesktopOptions& options) : options(option
 
 std::filesystem::path DesktopPlatform::DefaultFontFile() {
     const char* folder = std::getenv("ZIMBLY_ASSETS_DIR");
-    return std::filesystem::path(folder && *folder ? folder : ZIMBLY_DEFAULT_ASSETS_DIR) / "ComicNeue-Bold.otf";
+    if (folder && *folder) return std::filesystem::path(folder) / "ComicNeue-Bold.otf";
+    if (std::filesystem::path installed = Application::InstalledDataFolder(); !installed.empty()) {
+        return installed / "assets" / "ComicNeue-Bold.otf";
+    }
+    return std::filesystem::path(ZIMBLY_DEFAULT_ASSETS_DIR) / "ComicNeue-Bold.otf";
 }
 
 Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOptions& options) {

@@ -75,7 +75,8 @@ public:
     static constexpr int kMinWidth = 1024;
     static constexpr int kMinHeight = 600;
 
-    // $ZIMBLY_ASSETS_DIR/ComicNeue-Bold.otf when set, else the copy the build made.
+    // $ZIMBLY_ASSETS_DIR/ComicNeue-Bold.otf when set, else the installed one (share/zimbly/assets),
+    // else the copy the build made.
     static std::filesystem::path DefaultFontFile();
     // Fails with a readable reason when there is no display or no OpenGL ES 3.0.
     static Result<std::unique_ptr<DesktopPlatform>> Create(const DesktopOptions& options);

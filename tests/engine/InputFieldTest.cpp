@@ -55,10 +55,11 @@ protected:
         return found;
     }
 
+    // Before the platform, so that the components the engine tears down can still write to it.
+    testing::Journal journal;
     HeadlessPlatform platform;
     InputField* user = nullptr;
     InputField* password = nullptr;
-    testing::Journal journal;
 };
 
 TEST_F(InputFieldTest, ATapGivesAFieldTheKeyboardTabMovesItAndEnterSubmits) {

@@ -138,15 +138,7 @@ void EditHistory::Restore(const std::string& text) {
     // The world and the boxes go back before the boxes are rebuilt: the interpreter must not hold
     // on to commands that are about to go.
     if (RunProgram* run = Helpers::GetRunProgram(); run && run->HasProgramStarted()) run->Reset();
-    Helpers::SetProgramAndFunction();
-    for (GameObject* box : {Helpers::program.Get(), Helpers::function.Get()}) {
-        if (!box) continue;
-        // Out of the box at once, so that the text is read into empty boxes.
-        for (GameObject* child : box->Children()) {
-            child->SetParent(nullptr, false);
-            Destroy(child);
-        }
-    }
+    Helpers::EmptyProgramAndFunction();
     GameObject* palette = engine().Find("Commands");
     DetermineActiveCommands* reader = palette ? palette->GetComponent<DetermineActiveCommands>() : nullptr;
     if (!reader) {

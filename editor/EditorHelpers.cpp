@@ -108,6 +108,19 @@ void SetProgramAndFunction() {
     if (!function) function = engine->Find("Function");
 }
 
+void EmptyProgramAndFunction() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    SetProgramAndFunction();
+    for (GameObject* box : {program.Get(), function.Get()}) {
+        if (!box) continue;
+        for (GameObject* child : box->Children()) {
+            child->SetParent(nullptr, false);
+            engine->Destroy(child);
+        }
+    }
+}
+
 bool IsABlockStatement(std::string_view letter) {
     return letter == "D" || letter == "U" || letter == "I" || letter == "B" || letter == "N" || letter == "H" ||
            letter == "M";

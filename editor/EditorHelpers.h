@@ -35,6 +35,9 @@ inline ObjectRef<GameObject> program;
 inline ObjectRef<GameObject> function;
 // Fills each empty reference by looking up the active object of that name.
 void SetProgramAndFunction();
+// Takes every command out of both boxes at once (destroyed at the frame's end), so that a program
+// text can be read into empty boxes in the same frame.
+void EmptyProgramAndFunction();
 
 // Letter classes of the program text; each takes a one-letter string and compares it exactly.
 bool IsABlockStatement(std::string_view letter);  // D U I B N H M

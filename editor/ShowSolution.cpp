@@ -32,15 +32,7 @@ void ShowSolution::ButtonClick() {
     if (game->IsStudent()) return;
 
     if (RunProgram* run = Helpers::GetRunProgram()) run->Reset();
-    Helpers::SetProgramAndFunction();
-    for (GameObject* box : {Helpers::program.Get(), Helpers::function.Get()}) {
-        if (!box) continue;
-        // Out of the box at once, so that the official program is read into empty boxes.
-        for (GameObject* child : box->Children()) {
-            child->SetParent(nullptr, false);
-            Destroy(child);
-        }
-    }
+    Helpers::EmptyProgramAndFunction();
     GameObject* palette = engine().Find("Commands");
     DetermineActiveCommands* reader = palette ? palette->GetComponent<DetermineActiveCommands>() : nullptr;
     // The level record the editor was set up from (the game state's active level).

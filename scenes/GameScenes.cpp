@@ -31,6 +31,21 @@ void RegisterGameScenes(Engine& engine, const std::filesystem::path& levelsFolde
 
 void RegisterGameScenes(Engine& engine) { RegisterGameScenes(engine, GameContentFolder() / "levels"); }
 
+void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFolder) {
+    TemplateRegistry& templates = engine.Templates();
+    if (!templates.Contains(GameManager::templateName)) GameManager::RegisterTemplate(templates);
+    if (!templates.Contains(SoundPlayer::templateName)) SoundPlayer::RegisterTemplate(templates);
+
+    SceneRegistry& scenes = engine.Scenes();
+    // The login screen and its course popup.
+    // The loading scenes before the level select and before a level.
+    // The level select, the topic page and the class administration screen.
+    scenes.Register(SceneNames::IntroVideo, BuildIntroVideo);
+    RegisterLevelScenes(scenes, levelsFolder);
+}
+
+void RegisterSchoolScenes(Engine& engine) { RegisterSchoolScenes(engine, GameContentFolder() / "levels"); }
+
 std::filesystem::path GameContentFolder() { return Application::ContentFolder(); }
 
 }  // namespace zimbly

@@ -15,6 +15,12 @@ void RegisterGameScenes(Engine& engine, const std::filesystem::path& levelsFolde
 // The same with the level worlds of GameContentFolder().
 void RegisterGameScenes(Engine& engine);
 
+// The school edition's scene list, in build order, with the same templates: the login and menu
+// screens, the loading scenes, then the level scenes of `levelsFolder` in their school form. No
+// Sampler screen is in it. The game starts it on SceneNames::SchoolStart.
+void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFolder);
+void RegisterSchoolScenes(Engine& engine);
+
 // The game's content folder (Application::ContentFolder: the platform's choice, else the
 // environment's ZIMBLY_CONTENT_DIR, else the source tree's content/ folder).
 std::filesystem::path GameContentFolder();

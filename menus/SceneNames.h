@@ -22,5 +22,7 @@ inline constexpr const char* IntroTemplate = "Intro-Template";
 inline constexpr const char* LoadingGame = "LoadingGame";
 inline constexpr const char* LoadingLevelSelect = "LoadingLevelSelect";
 inline constexpr const char* LevelSelect = "LevelSelect";
+// Teachers' and administrators' screen for registering pupils, reached from the level select.
+inline constexpr const char* ClassAdministration = "ClassAdministration";
 
 }  // namespace zimbly::SceneNames

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "game_state/GameManager.h"
 #include "menus/SceneNames.h"
+#include "scenes/ClassAdministrationScene.h"
 #include "scenes/IntroVideoScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/SamplerIntroTemplateScene.h"
@@ -40,6 +41,7 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     // The login screen and its course popup.
     // The loading scenes before the level select and before a level.
     // The level select, the topic page and the class administration screen.
+    scenes.Register(SceneNames::ClassAdministration, BuildClassAdministration);
     scenes.Register(SceneNames::IntroVideo, BuildIntroVideo);
     RegisterLevelScenes(scenes, levelsFolder);
 }

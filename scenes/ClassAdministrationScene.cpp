@@ -20,6 +20,7 @@
 #include "server/Keystile_Manager.h"
 #include "ui_layout/PlaceCanvas.h"
 #include "ui_layout/PlaceUIElement.h"
+#include "ui_layout/StickToTop.h"
 
 #include <string>
 
@@ -92,7 +93,9 @@ void BuildClassAdministration(Scene& scene) {
     AddText(scene, back, "Text", {0, 0}, {260, 40}, "Back to the levels", 24, Color::White());
 
     // One pupil, typed in.
-    GameObject* form = AddPlacedPanel(scene, canvas, "PupilForm", -25, -24.75f, 48, 37.5f, panelColour);
+    GameObject* formPanel = AddPlacedPanel(scene, canvas, "PupilFormPanel", -25, -24.75f, 48, 37.5f, panelColour);
+    GameObject* form = AddRect(scene, formPanel, "PupilForm", {0, 0}, {614, 262});
+    form->AddComponent<StickToTop>().margin = 4;
     AddLeftHeading(scene, form, "Heading", 112, "One pupil");
     constexpr float left = -150, right = 150, half = 285;
     registration.inputFirstname = &AddField(scene, form, "Forename", {left, 66}, half, "Forename");
@@ -108,7 +111,9 @@ void BuildClassAdministration(Scene& scene) {
     registration.formMessage = &AddText(scene, form, "FormMessage", {0, -110}, {590, 30}, "", 20, ink);
 
     // A whole class, from a list.
-    GameObject* klass = AddPlacedPanel(scene, canvas, "ClassForm", -25, 22, 48, 53, panelColour);
+    GameObject* klassPanel = AddPlacedPanel(scene, canvas, "ClassFormPanel", -25, 21.75f, 48, 52.5f, panelColour);
+    GameObject* klass = AddRect(scene, klassPanel, "ClassForm", {0, 0}, {614, 372});
+    klass->AddComponent<StickToTop>().margin = 2;
     AddLeftHeading(scene, klass, "Heading", 164, "A whole class");
     registration.inputTeacherEmail = &AddField(scene, klass, "TeacherEmail", {left, 120}, half, "Your e-mail address");
     registration.inputInitialPassword = &AddField(scene, klass, "InitialPassword", {right, 120}, half, "Initial password", true);

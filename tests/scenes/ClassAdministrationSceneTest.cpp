@@ -182,9 +182,9 @@ protected:
         platform.Step();
     }
     void FillRunSettings(const std::string& classId) {
-        TypeInto("Canvas/ClassForm/TeacherEmail", "t.smith@hill.example");
-        TypeInto("Canvas/ClassForm/InitialPassword", "Start-123");
-        TypeInto("Canvas/ClassForm/ListClassID", classId);
+        TypeInto("Canvas/ClassFormPanel/ClassForm/TeacherEmail", "t.smith@hill.example");
+        TypeInto("Canvas/ClassFormPanel/ClassForm/InitialPassword", "Start-123");
+        TypeInto("Canvas/ClassFormPanel/ClassForm/ListClassID", classId);
     }
     bool RunToTheEnd(float maxSeconds = 120) {
         return platform.RunUntil([&] { return !script->IsRunning(); }, maxSeconds);
@@ -219,9 +219,9 @@ TEST_F(ClassAdministrationTest, AClassFromTheOfficesFileIsRegisteredAndEveryPupi
     OpenScreen();
 
     // The folder's file is offered as a button; its pupils are shown with the names they would get.
-    EXPECT_EQ(Find("Canvas/ClassForm/File1/Text")->GetComponent<Text>()->text, "3B.csv");
-    EXPECT_FALSE(Find("Canvas/ClassForm")->Find("File2")->ActiveSelf());
-    Tap("Canvas/ClassForm/File1");
+    EXPECT_EQ(Find("Canvas/ClassFormPanel/ClassForm/File1/Text")->GetComponent<Text>()->text, "3B.csv");
+    EXPECT_FALSE(Find("Canvas/ClassFormPanel/ClassForm")->Find("File2")->ActiveSelf());
+    Tap("Canvas/ClassFormPanel/ClassForm/File1");
     platform.StepFrames(40);
     ASSERT_EQ(script->rows.size(), 30u);
     EXPECT_NE(Message().find("30 pupils"), std::string::npos) << Message();
@@ -229,7 +229,7 @@ TEST_F(ClassAdministrationTest, AClassFromTheOfficesFileIsRegisteredAndEveryPupi
     EXPECT_EQ(Registrations(), 0);  // the preview sends nothing
 
     FillRunSettings(std::to_string(classA));
-    Tap("Canvas/ClassForm/RegisterClass");
+    Tap("Canvas/ClassFormPanel/ClassForm/RegisterClass");
     ASSERT_TRUE(script->IsRunning()) << Message();
     // The list follows the run, showing the name being registered.
     platform.RunUntil([&] { return script->studentNum == 20; }, 60);
@@ -282,23 +282,23 @@ TEST_F(ClassAdministrationTest, AClassFromTheOfficesFileIsRegisteredAndEveryPupi
 
 TEST_F(ClassAdministrationTest, TheFormSendsNothingUntilBothPasswordsMatch) {
     OpenScreen();
-    TypeInto("Canvas/PupilForm/Forename", "Ada");
-    TypeInto("Canvas/PupilForm/Surname", "Lovelace");
-    TypeInto("Canvas/PupilForm/Username", "AdaL");
-    TypeInto("Canvas/PupilForm/Email", "ada@hill.example");
-    TypeInto("Canvas/PupilForm/Password", "Secret-1");
-    TypeInto("Canvas/PupilForm/ConfirmPassword", "Secret-2");
-    TypeInto("Canvas/PupilForm/ClassID", std::to_string(classA));
+    TypeInto("Canvas/PupilFormPanel/PupilForm/Forename", "Ada");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/Surname", "Lovelace");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/Username", "AdaL");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/Email", "ada@hill.example");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/Password", "Secret-1");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/ConfirmPassword", "Secret-2");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/ClassID", std::to_string(classA));
     const std::size_t before = http.Requests().size();
-    Tap("Canvas/PupilForm/RegisterPupil");
+    Tap("Canvas/PupilFormPanel/PupilForm/RegisterPupil");
     platform.StepFrames(10);
     EXPECT_EQ(http.Requests().size(), before);
-    EXPECT_EQ(Find("Canvas/PupilForm/FormMessage")->GetComponent<Text>()->text, RegisterScript::passwordsDontMatch);
+    EXPECT_EQ(Find("Canvas/PupilFormPanel/PupilForm/FormMessage")->GetComponent<Text>()->text, RegisterScript::passwordsDontMatch);
 
-    TypeInto("Canvas/PupilForm/ConfirmPassword", "Secret-1");
+    TypeInto("Canvas/PupilFormPanel/PupilForm/ConfirmPassword", "Secret-1");
     platform.TapKey(Key::Return);  // Enter in the second password field sends too
     platform.RunSeconds(1);
-    EXPECT_EQ(Find("Canvas/PupilForm/FormMessage")->GetComponent<Text>()->text, "Registered adal.");
+    EXPECT_EQ(Find("Canvas/PupilFormPanel/PupilForm/FormMessage")->GetComponent<Text>()->text, "Registered adal.");
     script = nullptr;
     EXPECT_TRUE(LogIn("adal", "Secret-1"));
 }
@@ -308,10 +308,10 @@ TEST_F(ClassAdministrationTest, APupilGetsTwentyNamesAtMostAndARefusalForEveryPu
     for (int n = 2; n <= 20; ++n) Add("bobs" + std::to_string(n), Role::Student, classA, hill);
     OpenScreen();
     // "Al" with an initial outside ASCII makes a name too short for the server: that pupil only.
-    TypeInto("Canvas/ClassForm/PastedList", "Bob,Smith|Al,\xC3\x98rsted|Cy,Young");
-    Tap("Canvas/ClassForm/UsePasted");
+    TypeInto("Canvas/ClassFormPanel/ClassForm/PastedList", "Bob,Smith|Al,\xC3\x98rsted|Cy,Young");
+    Tap("Canvas/ClassFormPanel/ClassForm/UsePasted");
     FillRunSettings(std::to_string(classA));
-    Tap("Canvas/ClassForm/RegisterClass");
+    Tap("Canvas/ClassFormPanel/ClassForm/RegisterClass");
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_EQ(Registrations(), 20 + 1 + 1);
     EXPECT_EQ(script->rows[0].state, Row::State::NotRegistered);
@@ -322,8 +322,8 @@ TEST_F(ClassAdministrationTest, APupilGetsTwentyNamesAtMostAndARefusalForEveryPu
 
     // A class of another school: the server would refuse every pupil, so one request is all.
     http.ClearRequests();
-    TypeInto("Canvas/ClassForm/ListClassID", std::to_string(otherSchoolsClass));
-    Tap("Canvas/ClassForm/RegisterClass");
+    TypeInto("Canvas/ClassFormPanel/ClassForm/ListClassID", std::to_string(otherSchoolsClass));
+    Tap("Canvas/ClassFormPanel/ClassForm/RegisterClass");
     ASSERT_TRUE(RunToTheEnd());
     EXPECT_EQ(Registrations(), 1);
     EXPECT_NE(Message().find("There is no class " + std::to_string(otherSchoolsClass) + " in your school"), std::string::npos)
@@ -333,10 +333,10 @@ TEST_F(ClassAdministrationTest, APupilGetsTwentyNamesAtMostAndARefusalForEveryPu
 
 TEST_F(ClassAdministrationTest, TheRunPausesLongerAfterEachTransportFailureAndStopsAfterFive) {
     OpenScreen();
-    TypeInto("Canvas/ClassForm/PastedList", "Ada,Lovelace|Alan,Turing|Grace,Hopper|Emmy,Noether");
-    Tap("Canvas/ClassForm/UsePasted");
+    TypeInto("Canvas/ClassFormPanel/ClassForm/PastedList", "Ada,Lovelace|Alan,Turing|Grace,Hopper|Emmy,Noether");
+    Tap("Canvas/ClassFormPanel/ClassForm/UsePasted");
     FillRunSettings(std::to_string(classA));
-    Tap("Canvas/ClassForm/RegisterClass");
+    Tap("Canvas/ClassFormPanel/ClassForm/RegisterClass");
     platform.RunUntil([&] { return script->studentNum == 2; }, 30);
     serverDown = true;  // the server stops after two pupils
     http.ClearRequests();

@@ -84,7 +84,7 @@ void BuildClassAdministration(Scene& scene) {
     auto& registration = admin->AddComponent<RegisterScript>();
     admin->AddComponent<ModifyScript>();
 
-    GameObject* title = AddPlacedPanel(scene, canvas, "Title", -25, -46.5f, 48, 6, Color(0, 0, 0, 0));
+    GameObject* title = AddPlacedPanel(scene, canvas, "Title", -25, -46.5f, 48, 6, Color{0, 0, 0, 0});
     AddText(scene, title, "Text", {0, 0}, {600, 40}, "Register pupils", 32, ink);
     GameObject* back = AddPlacedPanel(scene, canvas, "Back", 38, -46.5f, 22, 6, teacherPurple);
     back->AddComponent<MenuButton>().onClick = [ref = ObjectRef<GameObject>(back)] {

@@ -245,6 +245,26 @@ TEST_P(SchoolServiceTest, EveryActionChecksTheCallersRole) {
     EXPECT_EQ(newLogin.fields->at(2), "Student");
 }
 
+TEST_P(SchoolServiceTest, PupilsAreRegisteredOnlyIntoAClassOfTheRegisteringStaffsOwnSchool) {
+    Add("olga", Role::Owner, std::nullopt, hill);
+    Add("tom", Role::Teacher, std::nullopt, std::nullopt);  // a teacher the technician gave no school
+    Add("root", Role::Admin, std::nullopt, std::nullopt);   // the server's own administrator
+    const std::string sent = PasswordHasher::ClientForm("Start-123");
+    int n = 0;
+    for (const auto& [who, classId, allowed] : std::vector<std::tuple<std::string, std::int64_t, bool>>{
+             {"olga", classA, true}, {"olga", classB, false}, {"tom", classA, false},
+             {"root", classA, true}, {"root", classB, true}, {"tess", 99999, false}}) {
+        LogIn(who);
+        const std::string name = "pupil" + std::to_string(++n);
+        Outcome outcome = client->Execute("RegisterStudent", {"", name, sent, "P", "Q", std::to_string(classId)});
+        EXPECT_EQ(outcome.fields.has_value(), allowed) << who << " " << classId << " " << outcome.Text();
+        EXPECT_EQ(store->FindUserByName(name)->has_value(), allowed) << who;
+        if (allowed) {
+            EXPECT_TRUE(client->Login(name, "start-123").fields) << name;
+        }
+    }
+}
+
 TEST_P(SchoolServiceTest, APupilSeesOnlyOwnResults) {
     LogIn("vic");
     ASSERT_TRUE(client->Execute("SendProgressData", Upload("252", "4", "300", "3")).fields);

@@ -147,7 +147,6 @@ void RegisterScript::SetClassList(std::string_view text, std::string_view source
     if (ModifyScript* preview = GetComponent<ModifyScript>()) preview->ModifyStudents();
     std::string said = std::to_string(numberOfStudentsToRegister) + " pupils in " + std::string(source) + ".";
     if (withoutName > 0) said += " " + std::to_string(withoutName) + " without a full name will be skipped.";
-    Log::Info("Number of students = " + std::to_string(numberOfStudentsToRegister));
     Say(said);
 }
 

@@ -400,6 +400,8 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
 
     context.out << "Serving on " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
                 << *bound << http.path << " (Ctrl+C stops)\n";
+    context.out << "Teachers' pages: " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
+                << *bound << "/teacher/\n";
     PrintGameCommand(http, *bound, folder, context);
     context.out.flush();
     server.Serve();

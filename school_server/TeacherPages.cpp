@@ -150,8 +150,10 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 .attempt{display:grid;grid-template-columns:minmax(10rem,15rem) 1fr;gap:.8rem}
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
-.program{display:flex;flex-wrap:wrap;gap:.6rem}
-.box{background:#eef2f8;border-radius:8px;padding:.4rem;display:flex;flex-wrap:wrap;gap:.3rem;align-items:flex-start;min-width:8rem}
+.program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
+.card>h2:first-child{margin-top:0}
+th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
+.box{background:#eef2f8;border-radius:8px;padding:.4rem;display:flex;flex-wrap:wrap;gap:.3rem;align-items:flex-start;align-content:flex-start;min-width:8rem}
 .boxname{width:100%;font-size:.75rem;font-weight:700;color:#5b6577;text-transform:uppercase}
 .cmd{display:inline-flex;gap:.3rem;align-items:center;background:#4a7fd4;color:#fff;border-radius:6px;padding:.2rem .5rem;font-size:.85rem}
 .cmd b{font-size:1rem}
@@ -454,16 +456,29 @@ public:
                 "<span><span class=\"sw s1\">\u2605\u2606\u2606</span>1 star</span>"
                 "<span><span class=\"sw tried\">\u2026</span>tried, not finished</span></div>"
                 "<p><a class=\"button\" href=\"" + self + "/grid.csv\">Download as CSV</a></p>";
-        body += "<div class=\"scroll card\"><table class=\"grid\"><thead><tr>" + head("name", "Pupil", "name");
+        // The pupil's totals first, so that a phone shows them without scrolling; then one
+        // column per level under its topic's name.
+        body += "<div class=\"scroll card\"><table class=\"grid\"><thead><tr><th class=\"name\"></th>"
+                "<th colspan=\"4\"></th>";
+        for (const ReportTopic& t : data->course.topics) {
+            if (t.levels.empty()) continue;
+            body += "<th class=\"topic\" colspan=\"" + std::to_string(t.levels.size()) + "\" scope=\"colgroup\">" +
+                    Html(t.name) + "</th>";
+        }
+        body += "</tr><tr>" + head("name", "Pupil", "name") + head("stars", "Stars") + head("position", "Position") +
+                head("time", "Time played") + head("visit", "Last visit");
         for (const ReportLevel& level : data->course.levels) {
             body += "<th class=\"lv\" scope=\"col\" title=\"" + Html(data->course.Long(level.levelId)) + "\">" +
                     Html(data->course.Short(level.levelId)) + "</th>";
         }
-        body += head("stars", "Stars") + head("position", "Position") + head("time", "Time played") +
-                head("visit", "Last visit") + "</tr></thead><tbody>";
+        body += "</tr></thead><tbody>";
         for (const PupilReport* r : rows) {
             const std::string pupilLink = "/teacher/pupil/" + std::to_string(r->pupil.id);
-            body += "<tr><td class=\"name\"><a href=\"" + pupilLink + "\">" + Html(FullName(r->pupil)) + "</a></td>";
+            body += "<tr><td class=\"name\"><a href=\"" + pupilLink + "\">" + Html(FullName(r->pupil)) + "</a></td><td>" +
+                    std::to_string(r->stars) + "</td><td>" +
+                    Html(r->pupil.lastLevel ? data->course.Short(*r->pupil.lastLevel) : "") + "</td><td>" +
+                    Minutes(r->pupil.minutesPlayed) + "</td><td>" +
+                    (r->pupil.lastConnection ? When(*r->pupil.lastConnection) : std::string("never")) + "</td>";
             for (const ReportLevel& level : data->course.levels) {
                 auto standing = r->levels.find(level.levelId);
                 const std::string link = pupilLink + "?level=" + std::to_string(level.levelId);
@@ -479,10 +494,7 @@ public:
                             Stars(standing->second.best->score) + "</a></td>";
                 }
             }
-            body += "<td>" + std::to_string(r->stars) + "</td><td>" +
-                    Html(r->pupil.lastLevel ? data->course.Short(*r->pupil.lastLevel) : "") + "</td><td>" +
-                    Minutes(r->pupil.minutesPlayed) + "</td><td>" +
-                    (r->pupil.lastConnection ? When(*r->pupil.lastConnection) : std::string("never")) + "</td></tr>";
+            body += "</tr>";
         }
         body += "</tbody></table></div>";
         if (data->reports.empty()) body += "<p>This class has no pupils yet.</p>";

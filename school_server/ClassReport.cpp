@@ -269,8 +269,9 @@ std::string Commands(const std::vector<std::string_view>& tokens, std::size_t& a
         }
         std::string_view value;
         if (at < tokens.size() && IsDigits(tokens[at])) value = tokens[at++];
-        const auto [symbol, words] = Simple(letter, value);
         const char kind = std::string_view("WLRTPGCFESAXY").find(letter) != std::string_view::npos ? letter : 'Q';
+        auto [symbol, words] = Simple(letter, value);
+        if (kind == 'Q') words = std::string(token);  // what the program holds, shown as it is
         out += "<span class=\"cmd k" + std::string(1, kind) + "\"><b aria-hidden=\"true\">" + Html(symbol) + "</b> " +
                Html(words) + "</span>";
     }

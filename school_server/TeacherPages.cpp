@@ -151,7 +151,7 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
 .program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
-.card>h2:first-child{margin-top:0}
+.card>h2:first-of-type{margin-top:0}
 th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
 .box{background:#eef2f8;border-radius:8px;padding:.4rem;display:flex;flex-wrap:wrap;gap:.3rem;align-items:flex-start;align-content:flex-start;min-width:8rem}
 .boxname{width:100%;font-size:.75rem;font-weight:700;color:#5b6577;text-transform:uppercase}
@@ -800,6 +800,10 @@ public:
                                    "\">See the class</a></p>");
     }
 
+    void Unknown() {
+        if (SignIn()) NotFound();
+    }
+
     // Marks the teachers' sessions in the sessions table: the game's requests cannot use them
     // (the mark is no key set), and these pages take no game session.
     static constexpr std::string_view webSessionMark = "teacher-pages";
@@ -849,6 +853,8 @@ void TeacherPages::Register(httplib::Server& server) {
     server.Post(R"(/teacher/class/(\d+)/delete)", route(&Pages::Delete));
     server.Post(R"(/teacher/class/(\d+)/pseudonymise)", route(&Pages::Pseudonymise));
     server.Get(R"(/teacher/pupil/(\d+))", route(&Pages::Pupil));
+    // Last, so that it answers only what no page above took.
+    server.Get(R"(/teacher/.*)", route(&Pages::Unknown));
 }
 
 }  // namespace zimbly::school

@@ -295,7 +295,7 @@ TEST_P(TeacherPagesTest, ClassesAndPupilsOfAnotherSchoolAreNotFound) {
     for (const std::string& path : {ClassPath(year5), ClassPath(year5, "/grid.csv"), ClassPath(year5, "/help"),
                                     ClassPath(year5, "/course"), ClassPath(year5, "/certificates"),
                                     ClassPath(year5, "/year-end"), ClassPath(999), "/teacher/pupil/" + std::to_string(vic),
-                                    "/teacher/pupil/" + std::to_string(val), std::string("/teacher/pupil/999")}) {
+                                    "/teacher/pupil/" + std::to_string(val), std::string("/teacher/pupil/999"), std::string("/teacher/nothing")}) {
         auto page = browser.Get(path);
         ASSERT_TRUE(page) << path;
         EXPECT_EQ(page->status, 404) << path;

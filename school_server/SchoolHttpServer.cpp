@@ -618,7 +618,8 @@ Result<int> SchoolHttpServer::Bind() {
         const bool length = request.has_header("Content-Length");
         if (request.method == "POST" && !chunked && !length) {
             refuse(response, 411);
-        } else if (request.path != settings.path && !TeacherPages::Handles(request.path) && (chunked || (length && request.get_header_value("Content-Length") != "0"))) {
+        } else if (request.path != settings.path && !TeacherPages::Handles(request.path) &&
+                   (chunked || (length && request.get_header_value("Content-Length") != "0"))) {
             refuse(response, 404);
         } else {
             return httplib::Server::HandlerResponse::Unhandled;

@@ -202,7 +202,8 @@ Result<ClassDeletion> SchoolStore::DeleteClass(std::int64_t id) {
                                      {id});
             if (!removed) return R::Failure(removed.error());
         }
-        for (std::string_view statement : {"DELETE FROM users WHERE class_id = ?", "DELETE FROM classes WHERE id = ?"}) {
+        for (std::string_view statement : {"DELETE FROM users WHERE class_id = ?", "DELETE FROM class_topics WHERE class_id = ?",
+                                           "DELETE FROM classes WHERE id = ?"}) {
             if (auto removed = sql.Query(statement, {id}); !removed) return R::Failure(removed.error());
         }
         return ClassDeletion{counts->front().Int(0), counts->front().Int(1)};

@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
 ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
 
-.PHONY: play test school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean install deb
+.PHONY: play test test-teacher-pages school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean install deb
 
 deps:
 	scripts/install-deps test
@@ -31,6 +31,11 @@ play:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The teachers' pages clicked through in headless Chromium against this build's school server.
+test-teacher-pages: build
+	scripts/install-deps web
+	scripts/test-teacher-pages $(BUILD)
 
 # A school server on this computer with a demo school; it prints how to log in.
 school: build

@@ -2,6 +2,7 @@
 
 #include "engine/FileSystem.h"
 #include "game_state/Helpers.h"
+#include "game_state/RecordText.h"
 #include "school_server/AdminCommandLine.h"
 #include "school_server/BuiltinCourses.h"
 #include "school_server/CourseFile.h"
@@ -10,6 +11,7 @@
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/SchoolService.h"
 #include "school_server/ServerKeyFile.h"
+#include "school_server/TeacherStore.h"
 #include "school_server/TlsCertificate.h"
 #include "server/Keystile_LocalSettings.h"
 #include "server/Keystile_Security.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <ctime>
 #include <iomanip>
+#include <map>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -397,6 +400,8 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
 
     context.out << "Serving on " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
                 << *bound << http.path << " (Ctrl+C stops)\n";
+    context.out << "Teachers' pages: " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
+                << *bound << "/teacher/\n";
     PrintGameCommand(http, *bound, folder, context);
     context.out.flush();
     server.Serve();
@@ -630,6 +635,86 @@ int DeleteClass(const Command& command, const AdminCommandLine& line, AdminConte
     return 0;
 }
 
+// Topic ids given as "10,20,30".
+Result<std::vector<std::int64_t>> TopicList(const std::string& text) {
+    using R = Result<std::vector<std::int64_t>>;
+    std::vector<std::int64_t> topics;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const auto topic = RecordText::ParseInt(std::string_view(text).substr(at, comma - at));
+        if (!topic) return R::Failure("\"" + text + "\" is not a list of topic ids such as 10,20");
+        topics.push_back(*topic);
+        at = comma + 1;
+    }
+    return topics;
+}
+
+int SetClass(const Command& command, const AdminCommandLine& line, AdminContext& context) {
+    auto klass = RequiredId(line, "class");
+    if (!klass) return UsageError(command, context, klass.error());
+    auto course = line.Number("course", 1, maximumId);
+    if (!course) return UsageError(command, context, course.error());
+    std::optional<std::optional<int>> allowance;
+    if (auto given = line.Value("one-star-allowance")) {
+        if (*given == "default") {
+            allowance.emplace();
+        } else {
+            const auto n = RecordText::ParseInt(*given);
+            if (!n || *n < 0 || *n > 99) {
+                return UsageError(command, context, "--one-star-allowance: give a number from 0 to 99, or default");
+            }
+            allowance.emplace(*n);
+        }
+    }
+    std::map<std::int64_t, bool> topics;
+    for (auto [option, enabled] : {std::pair{"enable-topics", true}, std::pair{"lock-topics", false}}) {
+        if (auto given = line.Value(option)) {
+            auto list = TopicList(*given);
+            if (!list) return UsageError(command, context, "--" + std::string(option) + ": " + list.error());
+            for (std::int64_t topic : *list) {
+                if (topics.contains(topic) && topics[topic] != enabled) {
+                    return UsageError(command, context, "topic " + std::to_string(topic) + " is both enabled and locked");
+                }
+                topics[topic] = enabled;
+            }
+        }
+    }
+    auto opened = OpenStore(line, false);
+    if (!opened) return Fail(command, context, opened.error());
+    TeacherStore teacher(*opened->store);
+    if (course->has_value()) {
+        if (Status set = teacher.SetClassCourse(*klass, **course); !set) return Fail(command, context, set.error());
+    }
+    if (allowance) {
+        if (Status set = teacher.SetOneStarAllowance(*klass, *allowance); !set) return Fail(command, context, set.error());
+    }
+    auto found = opened->store->FindClass(*klass);
+    if (!found) return Fail(command, context, found.error());
+    if (!found->has_value()) return Fail(command, context, "no class " + std::to_string(*klass));
+    const ClassInfo& c = **found;
+    if (!topics.empty()) {
+        if (!c.courseId) return Fail(command, context, "class " + std::to_string(c.id) + " has no course: give --course");
+        if (Status set = teacher.SetClassTopics(c.id, *c.courseId, topics); !set) return Fail(command, context, set.error());
+    }
+    context.out << "Class " << c.id << ": " << c.name << ", course " << (c.courseId ? std::to_string(*c.courseId) : "none")
+                << ", one-star allowance "
+                << (c.oneStarAllowance ? std::to_string(*c.oneStarAllowance) : std::string("the game's (1)"));
+    if (c.courseId) {
+        auto chosen = teacher.ClassTopics(c.id, *c.courseId);
+        if (!chosen) return Fail(command, context, chosen.error());
+        std::string open, locked;
+        for (const auto& [topic, enabled] : *chosen) {
+            std::string& list = enabled ? open : locked;
+            list += (list.empty() ? "" : ",") + std::to_string(topic);
+        }
+        if (!open.empty()) context.out << ", topics enabled " << open;
+        if (!locked.empty()) context.out << ", topics locked " << locked;
+    }
+    context.out << "\n";
+    return 0;
+}
+
 // ---- courses ----
 
 int ImportCourse(const Command& command, const AdminCommandLine& line, AdminContext& context) {
@@ -750,6 +835,15 @@ const std::vector<Command>& Commands() {
          "Lets a user who mistyped the password too often log in again at once, from every computer.",
          {{"user", "NAME", "the user name (as typed: capitals and other characters are left out)", true}},
          ClearLoginDelay},
+        {"set-class",
+         "set-class --class ID [--course ID] [--one-star-allowance N|default] [--enable-topics IDS] [--lock-topics IDS]",
+         "Changes a class's course, its one-star allowance and which topics of its course its pupils may open.",
+         {{"class", "ID", "the class", true},
+          {"course", "ID", "the course its pupils play"},
+          {"one-star-allowance", "N", "one-star results a topic may hold before a pupil must improve one (default: 1)"},
+          {"enable-topics", "IDS", "topic ids, such as 10,20, that the pupils may open"},
+          {"lock-topics", "IDS", "topic ids that stay locked until enabled"}},
+         SetClass},
         {"delete-class", "delete-class --class ID --yes",
          "Deletes a class with its pupils and all they stored, at the end of a school year.",
          {{"class", "ID", "the class", true}, {"yes", "", "really delete"}},

@@ -132,6 +132,22 @@ const std::vector<Migration> migrations = {
          "CREATE TABLE catalogue_version (version BIGINT NOT NULL)",
          "INSERT INTO catalogue_version (version) VALUES (1)",
      }},
+    {4,
+     {
+         // The one-star allowance is the class's: NULL leaves each pupil's own (or the game's 1).
+         "ALTER TABLE classes ADD COLUMN one_star_allowance INTEGER",
+         // A teacher's choice per topic of a course: enabled 1 opens the topic for the class, 0
+         // locks it. A topic without a row keeps the flag its course record carries.
+         "CREATE TABLE class_topics ("
+         " class_id BIGINT NOT NULL REFERENCES classes(id) ON DELETE CASCADE,"
+         " course_id BIGINT NOT NULL,"
+         " topic_id BIGINT NOT NULL,"
+         " enabled INTEGER NOT NULL,"
+         " PRIMARY KEY (class_id, course_id, topic_id))",
+         // The attempts of one pupil on one level, newest first, for the teachers' pages and for
+         // trimming them to the newest few on each upload.
+         "CREATE INDEX results_attempts ON results (user_id, level_id, id)",
+     }},
 };
 
 std::string ForDialect(std::string_view statement, std::string_view dialect) {

@@ -1,6 +1,7 @@
 #include "school_server/SchoolHttpServer.h"
 
 #include "engine/Log.h"
+#include "school_server/TeacherPages.h"
 
 #include <httplib.h>
 #include <openssl/err.h>
@@ -617,7 +618,8 @@ Result<int> SchoolHttpServer::Bind() {
         const bool length = request.has_header("Content-Length");
         if (request.method == "POST" && !chunked && !length) {
             refuse(response, 411);
-        } else if (request.path != settings.path && (chunked || (length && request.get_header_value("Content-Length") != "0"))) {
+        } else if (request.path != settings.path && !TeacherPages::Handles(request.path) &&
+                   (chunked || (length && request.get_header_value("Content-Length") != "0"))) {
             refuse(response, 404);
         } else {
             return httplib::Server::HandlerResponse::Unhandled;
@@ -642,6 +644,8 @@ Result<int> SchoolHttpServer::Bind() {
         const std::string answer = form ? service.Handle(*form, request.remote_addr) : "ERROR: The request is not one of the game's.";
         response.set_content(answer, std::string(answerType));
     });
+    teacherPages = std::make_unique<TeacherPages>(service, tlsContext != nullptr);
+    teacherPages->Register(*server);
     server->Get("/", [](const httplib::Request&, httplib::Response& response) {
         response.set_content("Zimbly school server\n", "text/plain; charset=UTF-8");
     });

@@ -14,6 +14,8 @@ struct ssl_ctx_st;
 
 namespace zimbly::school {
 
+class TeacherPages;
+
 struct HttpSettings {
     std::string bind = "127.0.0.1";  // loopback unless the technician opens it to the network
     int port = 8080;                 // 0: any free port (tests)
@@ -70,6 +72,7 @@ private:
     ssl_ctx_st* tlsContext = nullptr;
     std::unique_ptr<Connections> connections;
     std::unique_ptr<Server> server;
+    std::unique_ptr<TeacherPages> teacherPages;
 };
 
 }  // namespace zimbly::school

@@ -1,5 +1,7 @@
 #include "school_server/SchoolService.h"
 
+#include "school_server/TeacherStore.h"
+
 #include "engine/Log.h"
 #include "game_state/Helpers.h"
 #include "game_state/RecordText.h"
@@ -136,6 +138,7 @@ struct SchoolService::Caller {
     std::string address;
     std::optional<User> user;  // set when the request named a live session
     std::optional<std::int64_t> classCourseId;
+    std::optional<int> classOneStarAllowance;
     std::int64_t catalogueVersion = 0;
     // The SHA-256 of the session and the request's encrypted part: the game sends a retry
     // exactly as it sent the first attempt.
@@ -183,6 +186,7 @@ std::string SchoolService::Handle(const HttpForm& form, const std::string& clien
         caller.token = view.session.token;
         caller.user = std::move(view.user);
         caller.classCourseId = view.classCourseId;
+        caller.classOneStarAllowance = view.classOneStarAllowance;
         caller.catalogueVersion = view.catalogueVersion;
         caller.requestHash = Keystile_Security::hash(view.session.idHash + "\n" + *encryptedInfo);
     } else {
@@ -235,7 +239,7 @@ SchoolService::Outcome SchoolService::Act(const std::string& action, const std::
     }
     if (!caller.user) return {{}, Refuse("Please log in first.")};
     const User& user = *caller.user;
-    if (action == "GetData") return GetData(user);
+    if (action == "GetData") return GetData(caller);
     if (action == "GetLevelData") return GetLevelData(values, user);
     if (action == "GetProgressData") return GetProgressData(values, user);
     if (action == "SendProgressData") return SendProgressData(values, caller);
@@ -266,27 +270,10 @@ SchoolService::Outcome SchoolService::Login(const std::vector<std::string>& valu
         (void)store.ForgetKeySets(now - 2 * settings.sessions.absolute);
     }
 
-    auto mayTry = throttle.Reserve(username, caller.address, now);
-    if (!mayTry) {
-        // Without the record the next guess would not be slowed: no password is checked.
-        Log::Error("school server: a login attempt could not be recorded: " + mayTry.error());
-        return {{}, databaseDown};
-    }
-    if (!*mayTry) return {{}, std::string(tooManyLogins)};
+    auto checked = CheckLogin(username, sent, caller.address);
+    if (!checked) return {{}, checked.error()};
+    const User& user = *checked;
 
-    auto found = store.FindUserByName(username);
-    if (!found) return {{}, databaseDown};
-    // An unknown name costs the same time as a wrong password, and answers the same.
-    const bool verified = found->has_value() ? hasher.Verify((*found)->passwordHash, sent) : (hasher.VerifyNothing(sent), false);
-    if (!verified) return {{}, std::string(wrongLogin)};  // the reservation stays as the failure
-    const User& user = **found;
-    if (Status cleared = throttle.Succeeded(username, caller.address); !cleared) {
-        Log::Warning("school server: the failed logins of a user could not be cleared: " + cleared.error());
-    }
-
-    if (hasher.NeedsRehash(user.passwordHash)) {
-        if (auto rehashed = hasher.Hash(sent)) (void)store.SetPasswordHash(user.id, *rehashed);
-    }
     auto sid = sessions.Start(user.id, caller.aesKey, caller.aesIv, caller.token, now);
     auto previous = store.RecordLogin(user.id, now);
     if (!sid || !previous) return {{}, databaseDown};
@@ -296,9 +283,40 @@ SchoolService::Outcome SchoolService::Login(const std::vector<std::string>& valu
             ""};
 }
 
-SchoolService::Outcome SchoolService::GetData(const User& user) {
-    return {{"Position", user.lastLevel ? std::to_string(*user.lastLevel) : "",
-             user.oneStarAllowance ? std::to_string(*user.oneStarAllowance) : ""},
+Result<User> SchoolService::CheckLogin(const std::string& username, const std::string& sent, const std::string& address) {
+    using R = Result<User>;
+    const std::string databaseDown = Refuse("The server cannot reach its database; please try again later.");
+    if (username.empty() || username.size() > maximumUsernameBytes || !IsClientPasswordHash(sent)) {
+        return R::Failure(std::string(wrongLogin));
+    }
+    const Seconds now = settings.now();
+    auto mayTry = throttle.Reserve(username, address, now);
+    if (!mayTry) {
+        // Without the record the next guess would not be slowed: no password is checked.
+        Log::Error("school server: a login attempt could not be recorded: " + mayTry.error());
+        return R::Failure(databaseDown);
+    }
+    if (!*mayTry) return R::Failure(std::string(tooManyLogins));
+
+    auto found = store.FindUserByName(username);
+    if (!found) return R::Failure(databaseDown);
+    // An unknown name costs the same time as a wrong password, and answers the same.
+    const bool verified = found->has_value() ? hasher.Verify((*found)->passwordHash, sent) : (hasher.VerifyNothing(sent), false);
+    if (!verified) return R::Failure(std::string(wrongLogin));  // the reservation stays as the failure
+    if (Status cleared = throttle.Succeeded(username, address); !cleared) {
+        Log::Warning("school server: the failed logins of a user could not be cleared: " + cleared.error());
+    }
+    if (hasher.NeedsRehash((*found)->passwordHash)) {
+        if (auto rehashed = hasher.Hash(sent)) (void)store.SetPasswordHash((*found)->id, *rehashed);
+    }
+    return std::move(**found);
+}
+
+SchoolService::Outcome SchoolService::GetData(const Caller& caller) {
+    const User& user = *caller.user;
+    // The class's allowance, which its teacher sets; a pupil's own is what came before it.
+    const std::optional<int> allowance = caller.classOneStarAllowance ? caller.classOneStarAllowance : user.oneStarAllowance;
+    return {{"Position", user.lastLevel ? std::to_string(*user.lastLevel) : "", allowance ? std::to_string(*allowance) : ""},
             ""};
 }
 
@@ -329,7 +347,15 @@ SchoolService::Outcome SchoolService::GetLevelData(const std::vector<std::string
     auto course = ChooseCourse(Value(values, 3), user);
     if (!course) return {{}, course.error()};
     std::vector<std::string> fields = {"Course " + std::to_string(course->id) + ": " + course->name};
-    fields.insert(fields.end(), course->records.begin(), course->records.end());
+    if (user.classId) {
+        // The topics the class's teacher has opened or locked.
+        auto topics = TeacherStore(store).ClassTopics(*user.classId, course->id);
+        if (!topics) return {{}, Refuse("The server cannot reach its database; please try again later.")};
+        const std::vector<std::string> records = ApplyClassTopics(course->records, *topics);
+        fields.insert(fields.end(), records.begin(), records.end());
+    } else {
+        fields.insert(fields.end(), course->records.begin(), course->records.end());
+    }
     return {std::move(fields), ""};
 }
 

@@ -59,6 +59,15 @@ public:
     // counted against, with the user name).
     std::string Handle(const HttpForm& form, const std::string& clientAddress = "");
 
+    // The account whose name and password the game's login sends (`clientHash`: the
+    // PasswordHasher::ClientForm of the typed password), checked as "Login" checks them, with
+    // the same slowing down per name and address; else the refusal ("ERROR: ...").
+    Result<User> CheckLogin(const std::string& username, const std::string& clientHash, const std::string& address);
+
+    SchoolStore& Store() { return store; }
+    const ServiceSettings& Settings() const { return settings; }
+    Seconds Now() const { return settings.now(); }
+
 private:
     struct Caller;
     struct Outcome {
@@ -68,7 +77,7 @@ private:
 
     Outcome Act(const std::string& action, const std::vector<std::string>& values, Caller& caller);
     Outcome Login(const std::vector<std::string>& values, Caller& caller);
-    Outcome GetData(const User& user);
+    Outcome GetData(const Caller& caller);
     Outcome GetLevelData(const std::vector<std::string>& values, const User& user);
     Outcome GetProgressData(const std::vector<std::string>& values, const User& user);
     Outcome SendProgressData(const std::vector<std::string>& values, const Caller& caller);

@@ -1,5 +1,6 @@
 #include "school_server/SchoolStore.h"
 
+#include "engine/Log.h"
 #include "game_state/RecordText.h"
 
 #include <map>
@@ -80,11 +81,13 @@ std::vector<SqlValue> ResultValues(const StoredResult& r) {
 
 constexpr std::string_view classSelect =
     "SELECT c.id, c.school_id, s.name, c.name, c.course_id,"
-    " (SELECT COUNT(*) FROM users u WHERE u.class_id = c.id)"
+    " (SELECT COUNT(*) FROM users u WHERE u.class_id = c.id), c.one_star_allowance"
     " FROM classes c JOIN schools s ON s.id = c.school_id";
 
 ClassInfo ReadClass(const SqlRow& row) {
-    return ClassInfo{row.Int(0), row.Int(1), row.Text(2), row.Text(3), OptionalInt(row, 4), row.Int(5)};
+    ClassInfo info{row.Int(0), row.Int(1), row.Text(2), row.Text(3), OptionalInt(row, 4), row.Int(5), std::nullopt};
+    if (!row.IsNull(6)) info.oneStarAllowance = static_cast<int>(row.Int(6));
+    return info;
 }
 
 Result<std::optional<User>> FindUserWhere(Database& db, std::string_view where, SqlValue key) {
@@ -199,7 +202,8 @@ Result<ClassDeletion> SchoolStore::DeleteClass(std::int64_t id) {
                                      {id});
             if (!removed) return R::Failure(removed.error());
         }
-        for (std::string_view statement : {"DELETE FROM users WHERE class_id = ?", "DELETE FROM classes WHERE id = ?"}) {
+        for (std::string_view statement : {"DELETE FROM users WHERE class_id = ?", "DELETE FROM class_topics WHERE class_id = ?",
+                                           "DELETE FROM classes WHERE id = ?"}) {
             if (auto removed = sql.Query(statement, {id}); !removed) return R::Failure(removed.error());
         }
         return ClassDeletion{counts->front().Int(0), counts->front().Int(1)};
@@ -399,6 +403,19 @@ Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResul
     auto rows = db.WriteStatement(insert, values);
     if (!rows) return R::Failure(rows.error());
     if (rows->empty()) return std::optional<std::int64_t>();
+    // The best is the game's: the highest score, among three stars the fewest moves, else the
+    // first received. The result is stored already: a failed trim only leaves more attempts.
+    static const std::string trim =
+        "DELETE FROM results WHERE user_id = ? AND level_id = ?"
+        " AND id NOT IN (SELECT id FROM results WHERE user_id = ? AND level_id = ? ORDER BY id DESC LIMIT " +
+        std::to_string(attemptsKept) +
+        ")"
+        " AND id NOT IN (SELECT id FROM results WHERE user_id = ? AND level_id = ?"
+        " ORDER BY score DESC, CASE WHEN score = 300 THEN moves ELSE 0 END, id LIMIT 1)";
+    const std::vector<SqlValue> keys = {r.userId, r.levelId, r.userId, r.levelId, r.userId, r.levelId};
+    if (auto trimmed = db.WriteStatement(trim, keys); !trimmed) {
+        Log::Warning("school server: the older attempts of a pupil could not be trimmed: " + trimmed.error());
+    }
     return std::optional<std::int64_t>(rows->front().Int(0));
 }
 
@@ -504,7 +521,7 @@ Result<std::optional<SessionView>> SchoolStore::FindSessionView(const std::strin
     using R = Result<std::optional<SessionView>>;
     static const std::string select =
         "SELECT s.id_hash, s.user_id, s.aes_key, s.aes_iv, s.token, s.created, s.last_seen, " + PrefixedUserColumns() +
-        ", c.course_id, (SELECT version FROM catalogue_version) FROM sessions s JOIN users u ON u.id = s.user_id"
+        ", c.course_id, c.one_star_allowance, (SELECT version FROM catalogue_version) FROM sessions s JOIN users u ON u.id = s.user_id"
         " LEFT JOIN classes c ON c.id = u.class_id WHERE s.id_hash = ?";
     return Run<std::optional<SessionView>>(db, Kind::Read, [&](SqlConnection& sql) -> R {
         auto rows = sql.Query(select, {idHash});
@@ -516,7 +533,8 @@ Result<std::optional<SessionView>> SchoolStore::FindSessionView(const std::strin
         view.session = SessionRecord{row.Text(0), row.Int(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5), row.Int(6)};
         view.user = ReadUser(row, userAt);
         view.classCourseId = OptionalInt(row, afterUser);
-        view.catalogueVersion = row.Int(afterUser + 1);
+        if (!row.IsNull(afterUser + 1)) view.classOneStarAllowance = static_cast<int>(row.Int(afterUser + 1));
+        view.catalogueVersion = row.Int(afterUser + 2);
         return std::optional<SessionView>(std::move(view));
     });
 }

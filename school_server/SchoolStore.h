@@ -32,6 +32,7 @@ struct ClassInfo {
     std::string name;
     std::optional<std::int64_t> courseId;
     std::int64_t pupils = 0;
+    std::optional<int> oneStarAllowance;  // the class's; none: each pupil's own, or the game's 1
 };
 
 struct User {
@@ -95,6 +96,7 @@ struct SessionView {
     SessionRecord session;
     User user;
     std::optional<std::int64_t> classCourseId;
+    std::optional<int> classOneStarAllowance;
     std::int64_t catalogueVersion = 0;
 };
 
@@ -134,6 +136,11 @@ struct ClassDeletion {
 // was refused ("no class 12", "the user name x is taken") or carry the database's message.
 class SchoolStore {
 public:
+    // 50: a child stuck on a level may finish it a few dozen times in a lesson, and the teachers'
+    // pages show the attempts of the last lessons; 50 attempts of 25 levels by 30 pupils are
+    // 37 500 rows of about 200 bytes, under 8 MB for a class at the very worst.
+    static constexpr std::int64_t attemptsKept = 50;
+
     explicit SchoolStore(Database& db) : db(db) {}
     Database& Db() { return db; }
 
@@ -177,8 +184,10 @@ public:
 
     // Stores one result; it is on disk when this returns success.
     Result<std::int64_t> AddResult(const StoredResult& result);
-    // Stores the result of one request once, in one statement: nothing when a result of the
-    // same `requestHash` is stored already (on this server process or another).
+    // Stores the result of one request once: nothing when a result of the same `requestHash` is
+    // stored already (on this server process or another). Of one pupil's results on one level it
+    // keeps the newest `attemptsKept` and the best (the one the game would take), so that a child
+    // who runs a level a hundred times does not fill the database.
     Result<std::optional<std::int64_t>> AddResultOnce(const StoredResult& result, const std::string& requestHash);
     // The courses' level lists, at least as new as `version` (one a session view gave). A copy
     // is kept and read again only when the database's version has moved past it, so that

@@ -36,12 +36,14 @@ using KeystileAsset::Keystile_UserRole;
 
 constexpr const char* usage =
     "school --server HOST[/PREFIX] [--public-key FILE] [--json] login USER PASSWORD [get-data] [get-levels [COURSE]]\n"
-    "         [get-progress [COURSE]] [send-data LEVELID]   log in to a school server and run actions (PASSWORD - reads\n"
-    "         it from standard input)";
+    "         [get-progress [COURSE]] [send-data LEVELID] [send-result LEVELID PROGRAM MOVES SCORE]   log in to a school\n"
+    "         server and run actions (PASSWORD - reads it from standard input; send-result uploads a finished level as\n"
+    "         the game does, SCORE 100, 200 or 300)";
 
 struct Action {
     std::string name;      // as typed: "get-levels"
     std::string argument;  // COURSE or LEVELID, "" when none
+    std::vector<std::string> more;  // send-result: PROGRAM, MOVES, SCORE
 };
 
 struct Outcome {
@@ -181,13 +183,20 @@ int RunSchool(const std::vector<std::string>& args) {
         const std::string& name = positional[i];
         const bool next = i + 1 < positional.size();
         if (name == "get-data") {
-            actions.push_back({name, ""});
+            actions.push_back({name, "", {}});
         } else if (name == "get-levels" || name == "get-progress") {
             const bool course = next && IsNumber(positional[i + 1]);
-            actions.push_back({name, course ? positional[++i] : ""});
+            actions.push_back({name, course ? positional[++i] : "", {}});
         } else if (name == "send-data") {
             if (!next || !IsNumber(positional[i + 1])) return UsageError("school: send-data needs a LEVELID (a number)");
-            actions.push_back({name, positional[++i]});
+            actions.push_back({name, positional[++i], {}});
+        } else if (name == "send-result") {
+            if (i + 4 >= positional.size() || !IsNumber(positional[i + 1]) || !IsNumber(positional[i + 3]) ||
+                !IsNumber(positional[i + 4])) {
+                return UsageError("school: send-result needs LEVELID PROGRAM MOVES SCORE");
+            }
+            actions.push_back({name, positional[i + 1], {positional[i + 2], positional[i + 3], positional[i + 4]}});
+            i += 4;
         } else {
             return UsageError("school: unknown action '" + name + "'");
         }
@@ -228,6 +237,11 @@ int RunSchool(const std::vector<std::string>& args) {
                                               action.argument});
         } else if (action.name == "get-progress") {
             school.Manager().ExecuteOnServer("GetProgressData", success, error, {version, action.argument});
+        } else if (action.name == "send-result") {
+            // The ten values of the finish detector's upload; nothing collected, no time taken.
+            school.Manager().ExecuteOnServer("SendProgressData", success, error,
+                                             {action.argument, action.more[0], action.more[1], "0", "0", action.more[2], "0",
+                                              "zimbly-cli", version, ""});
         } else {
             school.Manager().ExecuteOnServer("SendData", success, error, {action.argument, "", ""});
         }

@@ -248,6 +248,25 @@ TEST_P(AdminCommandsTest, DeletingAClassAsksForYes) {
     EXPECT_FALSE(store->FindUserByName("zed")->has_value());
 }
 
+TEST_P(AdminCommandsTest, SetClassChangesTheCourseAllowanceAndTopics) {
+    ASSERT_EQ(Command({"add-school", "--name", "Hill"}).code, 0);
+    ASSERT_EQ(Command({"add-class", "--school", "1", "--name", "Year 3"}).code, 0);
+    Outcome set = Command({"set-class", "--class", "1", "--course", "3", "--one-star-allowance", "2", "--enable-topics",
+                           "40,56", "--lock-topics", "35"});
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(set.out, "Class 1: Year 3, course 3, one-star allowance 2, topics enabled 40,56, topics locked 35\n");
+    EXPECT_EQ((*store->FindClass(1))->oneStarAllowance, 2);
+    Outcome back = Command({"set-class", "--class", "1", "--one-star-allowance", "default"});
+    EXPECT_NE(back.out.find("one-star allowance the game's (1)"), std::string::npos) << back.out;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"set-class", "--class", "1", "--one-star-allowance", "-1"},
+          {"set-class", "--class", "1", "--enable-topics", "10,x"},
+          {"set-class", "--class", "1", "--enable-topics", "10", "--lock-topics", "10"}}) {
+        EXPECT_EQ(Command(wrong).code, 2) << wrong.back();
+    }
+    EXPECT_EQ(Command({"set-class", "--class", "9", "--course", "2"}).code, 1);
+}
+
 TEST_P(AdminCommandsTest, ATeacherClearsTheLoginDelaysOfAName) {
     LoginThrottle throttle(*store);
     for (const std::string address : {"10.0.0.5", "10.0.0.5", "10.0.0.5", "10.0.0.6"}) {

@@ -3,6 +3,7 @@
 #include "game_state/LevelRecords.h"
 #include "game_state/ProgressRecords.h"
 #include "school_server/BuiltinCourses.h"
+#include "school_server/TeacherStore.h"
 
 #include "SchoolClient.h"
 #include "StorageBackends.h"
@@ -339,6 +340,61 @@ TEST_P(SchoolServiceTest, ServersOnOneDatabaseShareTheSessions) {
     ASSERT_TRUE(saved.fields) << saved.Text();
     client->UseService(*service);
     EXPECT_EQ(client->Execute("GetData", {"0.1.0"}).fields->at(1), "137");
+}
+
+// What a teacher sets for a class reaches its pupils and no one else: the allowance as field 2 of
+// GetData, a locked topic as its first record not enabled, an opened one enabled.
+TEST_P(SchoolServiceTest, AClassesAllowanceAndTopicsReachItsPupils) {
+    TeacherStore teacher(*store);
+    ASSERT_TRUE(teacher.SetOneStarAllowance(classA, 2).ok());
+    // Topics 10 and 20 of the easy course: 10's first record is enabled in the course, 20's not.
+    ASSERT_TRUE(teacher.SetClassTopics(classA, 2, {{10, false}, {20, true}}).ok());
+    EXPECT_FALSE(teacher.SetOneStarAllowance(classA, -1).ok());
+
+    auto levelsOf = [&](const std::string& name) {
+        LogIn(name);
+        Outcome data = client->Execute("GetData", {"0.1.0"});
+        Outcome levels = client->Execute("GetLevelData", {"0", "0.1.0", "Student", ""});
+        EXPECT_TRUE(data.fields && levels.fields) << data.Text() << levels.Text();
+        LevelList list;
+        std::vector<TopicData> topics;
+        EXPECT_TRUE(GetLevelDataSuccess(std::span<const std::string>(*levels.fields), 0, list, topics).ok());
+        return std::pair{data.fields->at(2), std::move(list)};
+    };
+    auto [allowance, list] = levelsOf("ann");
+    EXPECT_EQ(allowance, "2");
+    ASSERT_EQ(list.size(), 25u);
+    EXPECT_FALSE(list[0]->Enabled);  // topic 10 locked
+    EXPECT_TRUE(list[1]->Enabled);   // the course's own flag on a later record of the topic stays
+    EXPECT_TRUE(list[5]->Enabled);   // topic 20 opened
+    EXPECT_FALSE(list[10]->Enabled); // topic 30 as the course has it
+
+    // Another class, of the same course, keeps the course's flags and the game's allowance.
+    const std::int64_t classC = *store->AddClass(hill, "Year 4", 2, t0);
+    ASSERT_TRUE(teacher.SetClassTopics(classC, 3, {{10, false}}).ok());  // of another course: no effect
+    Add("cal", Role::Student, classC, std::nullopt);
+    auto [otherAllowance, other] = levelsOf("cal");
+    EXPECT_EQ(otherAllowance, "");
+    EXPECT_TRUE(other[0]->Enabled);
+    EXPECT_FALSE(other[5]->Enabled);
+}
+
+// Every attempt is kept up to the newest few per pupil and level, and the best among those
+// trimmed away is kept too, so that the game's merge still finds it.
+TEST_P(SchoolServiceTest, AttemptsAreKeptUpToALimitWithTheBestAlwaysKept) {
+    LogIn("ann");
+    ASSERT_TRUE(client->Execute("SendProgressData", Upload("132", "4", "300")).fields);
+    for (int i = 0; i < SchoolStore::attemptsKept + 5; ++i) {
+        ASSERT_TRUE(client->Execute("SendProgressData", Upload("132", std::to_string(5 + i), "100")).fields);
+    }
+    ASSERT_TRUE(client->Execute("SendProgressData", Upload("136", "3", "200")).fields);
+    const std::int64_t ann = (*store->FindUserByName("ann"))->id;
+    auto attempts = TeacherStore(*store).Attempts(ann, 132);
+    ASSERT_TRUE(attempts.ok());
+    ASSERT_EQ(attempts->size(), static_cast<std::size_t>(SchoolStore::attemptsKept + 1));
+    EXPECT_EQ(attempts->front().score, 100);  // newest first
+    EXPECT_EQ(attempts->back().score, 300);   // the best, oldest of all, kept
+    EXPECT_EQ(TeacherStore(*store).Attempts(ann)->size(), static_cast<std::size_t>(SchoolStore::attemptsKept + 2));
 }
 
 ZIMBLY_ON_BOTH_BACKENDS(SchoolServiceTest);

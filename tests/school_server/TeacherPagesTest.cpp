@@ -1,0 +1,489 @@
+#include "school_server/TeacherPages.h"
+
+#include "school_server/BuiltinCourses.h"
+#include "school_server/ClassReport.h"
+#include "school_server/SchoolHttpServer.h"
+#include "school_server/TeacherStore.h"
+#include "school_server/TlsCertificate.h"
+
+#include "StorageBackends.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+namespace zimbly::school {
+namespace {
+
+using testing::BackendTest;
+
+constexpr Seconds t0 = 1'700'000'000;
+
+const ServerKey& Key() {
+    static const ServerKey key = ServerKey::Generate(2048).value();
+    return key;
+}
+
+// A browser's side of the pages: its cookies kept between requests, forms posted from the
+// server's own origin unless told otherwise.
+class Browser {
+public:
+    Browser(std::unique_ptr<httplib::Client> client, std::string origin) : client(std::move(client)), origin(std::move(origin)) {}
+
+    httplib::Result Get(const std::string& path) {
+        auto answer = client->Get(path, Headers());
+        Keep(answer);
+        return answer;
+    }
+    httplib::Result Post(const std::string& path, httplib::Params params, httplib::Headers extra = {}, bool fromHere = true) {
+        httplib::Headers headers = Headers();
+        if (fromHere) headers.emplace("Origin", origin);
+        headers.insert(extra.begin(), extra.end());
+        auto answer = client->Post(path, headers, params);
+        Keep(answer);
+        return answer;
+    }
+    // The form token of the page last fetched.
+    static std::string TokenIn(const std::string& body) {
+        std::smatch found;
+        return std::regex_search(body, found, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")) ? found[1].str() : "";
+    }
+    // Logs in through the login form; the answer to the form's post.
+    httplib::Result LogIn(const std::string& username, const std::string& password) {
+        auto page = Get("/teacher/login");
+        EXPECT_TRUE(page && page->status == 200);
+        return Post("/teacher/login", {{"csrf", TokenIn(page->body)}, {"username", username}, {"password", password}});
+    }
+    std::string token;  // the signed-in pages' form token
+    std::map<std::string, std::string> cookies;
+    std::vector<std::string> setCookies;  // every Set-Cookie header received, in order
+
+    // Fetches a page and keeps its form token.
+    httplib::Result Open(const std::string& path) {
+        auto page = Get(path);
+        if (page) token = TokenIn(page->body);
+        return page;
+    }
+
+private:
+    httplib::Headers Headers() const {
+        std::string jar;
+        for (const auto& [name, value] : cookies) jar += (jar.empty() ? "" : "; ") + name + "=" + value;
+        return jar.empty() ? httplib::Headers{} : httplib::Headers{{"Cookie", jar}};
+    }
+    void Keep(const httplib::Result& answer) {
+        if (!answer) return;
+        for (auto [at, end] = answer->headers.equal_range("Set-Cookie"); at != end; ++at) {
+            setCookies.push_back(at->second);
+            const std::string& text = at->second;
+            const std::size_t equals = text.find('='), semicolon = text.find(';');
+            const std::string name = text.substr(0, equals), value = text.substr(equals + 1, semicolon - equals - 1);
+            if (text.find("Max-Age=0") != std::string::npos || value.empty()) {
+                cookies.erase(name);
+            } else {
+                cookies[name] = value;
+            }
+        }
+    }
+    std::unique_ptr<httplib::Client> client;
+    std::string origin;
+};
+
+// Two schools served over loopback: Hill with its teacher tess, its administrator adam and class
+// Year 3 (pupils ann and one named like a script), Vale with its teacher val and class Year 5.
+class TeacherPagesTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        store = std::make_unique<SchoolStore>(*db);
+        ASSERT_TRUE(InstallBuiltinCourses(*store, t0).ok());
+        hill = *store->AddSchool("Hill", t0);
+        vale = *store->AddSchool("Vale", t0);
+        year3 = *store->AddClass(hill, "Year 3", 2, t0);
+        year5 = *store->AddClass(vale, "Year 5", 2, t0);
+        tess = Add("tess", Role::Teacher, std::nullopt, hill);
+        Add("adam", Role::Admin, std::nullopt, hill);
+        val = Add("val", Role::Teacher, std::nullopt, vale);
+        ann = Add("ann", Role::Student, year3, std::nullopt);
+        script = Add("scripty", Role::Student, year3, std::nullopt, "<script>alert(1)</script>", "=HYPERLINK(\"http://x\")");
+        vic = Add("vic", Role::Student, year5, std::nullopt);
+    }
+    void TearDown() override {
+        if (server) server->Stop();
+        if (serving.joinable()) serving.join();
+        server.reset();
+        service.reset();
+        store.reset();
+        BackendTest::TearDown();
+    }
+
+    std::int64_t Add(const std::string& name, Role role, std::optional<std::int64_t> classId,
+                     std::optional<std::int64_t> school, std::string forename = "", std::string surname = "S") {
+        PasswordHasher hasher(1, PasswordHasher::Minimal());
+        User u;
+        u.username = name;
+        u.role = role;
+        u.forename = forename.empty() ? name : forename;
+        u.surname = surname;
+        u.classId = classId;
+        u.schoolId = school;
+        u.passwordHash = *hasher.Hash(PasswordHasher::ClientForm(name + "-Pass"));
+        u.registered = t0 - 86400;
+        auto id = store->AddUser(u);
+        EXPECT_TRUE(id.ok()) << id.error();
+        return id.ok() ? *id : 0;
+    }
+
+    // Starts the server; over HTTPS with a certificate of its own when `tls`.
+    void Serve(bool tls = false) {
+        ServiceSettings settings;
+        settings.passwordCost = PasswordHasher::Minimal();
+        settings.now = [this] { return clock; };
+        service = std::make_unique<SchoolService>(*store, Key(), settings);
+        HttpSettings http;
+        http.port = 0;
+        http.threads = 2;
+        if (tls) {
+            const std::string key = *TlsCertificate::NewKey();
+            std::ofstream(folder.Path() / "tls.key") << key;
+            std::ofstream(folder.Path() / "tls.crt") << *TlsCertificate::Make(key, {"localhost"}, {"127.0.0.1"});
+            http.tlsCertificate = folder.Path() / "tls.crt";
+            http.tlsKey = folder.Path() / "tls.key";
+        }
+        this->tls = tls;
+        server = std::make_unique<SchoolHttpServer>(*service, http);
+        auto bound = server->Bind();
+        ASSERT_TRUE(bound.ok()) << bound.error();
+        port = *bound;
+        serving = std::thread([this] { server->Serve(); });
+    }
+    Browser NewBrowser() {
+        std::unique_ptr<httplib::Client> client;
+        if (tls) {
+            client = std::make_unique<httplib::Client>("https://127.0.0.1:" + std::to_string(port));
+            client->enable_server_certificate_verification(false);
+        } else {
+            client = std::make_unique<httplib::Client>("127.0.0.1", port);
+        }
+        return Browser(std::move(client), std::string(tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(port));
+    }
+    Browser SignedIn(const std::string& name) {
+        Browser browser = NewBrowser();
+        auto answer = browser.LogIn(name, name + "-Pass");
+        EXPECT_TRUE(answer && answer->status == 303) << (answer ? answer->body : "no answer");
+        browser.Open("/teacher/");
+        return browser;
+    }
+    std::string ClassPath(std::int64_t id, const std::string& rest = "") { return "/teacher/class/" + std::to_string(id) + rest; }
+    void Upload(std::int64_t user, std::int64_t level, std::int64_t score, std::int64_t moves, Seconds when,
+                const std::string& program = "Program=W,1,W,1-Function=") {
+        ASSERT_TRUE(store->AddResult({user, level, 2, program, moves, 1, 1, score, 9.5f, "Linux", "0.1.0", when}).ok());
+    }
+    std::int64_t Rows(const std::string& sql, std::int64_t key) {
+        std::int64_t n = -1;
+        EXPECT_TRUE(db->Transaction(Database::Kind::Read, [&](SqlConnection& c) -> Status {
+                          auto rows = c.Query(sql, {key});
+                          if (!rows) return Status::Failure(rows.error());
+                          n = rows->front().Int(0);
+                          return Success();
+                      }).ok());
+        return n;
+    }
+
+    testing::TemporaryFolder folder;
+    Seconds clock = t0;
+    std::unique_ptr<SchoolStore> store;
+    std::unique_ptr<SchoolService> service;
+    std::unique_ptr<SchoolHttpServer> server;
+    std::thread serving;
+    int port = 0;
+    bool tls = false;
+    std::int64_t hill = 0, vale = 0, year3 = 0, year5 = 0, tess = 0, val = 0, ann = 0, script = 0, vic = 0;
+};
+
+TEST_P(TeacherPagesTest, TeachersLogInWithTheirGameAccountAndPupilsCannot) {
+    Serve();
+    Browser browser = NewBrowser();
+    auto first = browser.Get("/teacher/");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 303);
+    EXPECT_EQ(first->get_header_value("Location"), "/teacher/login");
+
+    // A pupil's right password is no way in; a wrong one is told as the game tells it.
+    for (const auto& [name, password] : {std::pair{"ann", "ann-Pass"}, std::pair{"tess", "wrong"}}) {
+        auto refused = browser.LogIn(name, password);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 200) << name;
+        EXPECT_NE(refused->body.find("Wrong user name or password."), std::string::npos) << name;
+        EXPECT_FALSE(browser.cookies.contains("zimbly_teacher")) << name;
+    }
+    // Typed as the game's login screen takes it: capitals and a hyphen do not count.
+    auto in = browser.LogIn("Tess", "tess-pass");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->status, 303);
+    ASSERT_TRUE(browser.cookies.contains("zimbly_teacher"));
+    const std::string cookie = browser.setCookies.back();
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos) << cookie;
+    EXPECT_NE(cookie.find("Path=/teacher/"), std::string::npos) << cookie;
+    EXPECT_EQ(cookie.find("Secure"), std::string::npos) << "plain HTTP: " << cookie;
+    auto classes = browser.Open("/teacher/");
+    ASSERT_TRUE(classes);
+    EXPECT_EQ(classes->status, 200);
+    EXPECT_NE(classes->body.find("Year 3"), std::string::npos);
+    EXPECT_EQ(classes->body.find("Year 5"), std::string::npos);  // another school's
+
+    // Logging out ends the session on the server, not only in this browser.
+    const std::string sid = browser.cookies["zimbly_teacher"];
+    auto out = browser.Post("/teacher/logout", {{"csrf", browser.token}});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->status, 303);
+    EXPECT_FALSE(browser.cookies.contains("zimbly_teacher"));
+    browser.cookies["zimbly_teacher"] = sid;
+    EXPECT_EQ(browser.Get("/teacher/")->status, 303);
+}
+
+TEST_P(TeacherPagesTest, TheLoginIsThrottledAsTheGamesIs) {
+    Serve();
+    Browser browser = NewBrowser();
+    for (int i = 0; i < 3; ++i) browser.LogIn("tess", "wrong");
+    auto throttled = browser.LogIn("tess", "tess-Pass");
+    ASSERT_TRUE(throttled);
+    EXPECT_NE(throttled->body.find("Too many failed logins"), std::string::npos);
+    EXPECT_FALSE(browser.cookies.contains("zimbly_teacher"));
+    clock += 60;
+    EXPECT_EQ(browser.LogIn("tess", "tess-Pass")->status, 303);
+}
+
+TEST_P(TeacherPagesTest, TheCookieIsSecureOverHttps) {
+    Serve(true);
+    Browser browser = NewBrowser();
+    auto in = browser.LogIn("tess", "tess-Pass");
+    ASSERT_TRUE(in) << httplib::to_string(in.error());
+    EXPECT_EQ(in->status, 303);
+    ASSERT_FALSE(browser.setCookies.empty());
+    EXPECT_NE(browser.setCookies.back().find("; Secure"), std::string::npos) << browser.setCookies.back();
+}
+
+TEST_P(TeacherPagesTest, AnExpiredSessionLeadsToTheLogin) {
+    Serve();
+    Browser browser = SignedIn("tess");
+    clock += SessionPolicy{}.idle - 1;
+    EXPECT_EQ(browser.Get(ClassPath(year3))->status, 200);
+    clock += SessionPolicy{}.idle;
+    auto idle = browser.Get(ClassPath(year3));
+    EXPECT_EQ(idle->status, 303);
+    EXPECT_EQ(idle->get_header_value("Location"), "/teacher/login");
+
+    // However busy, a login ends when the game's would.
+    browser = SignedIn("tess");
+    for (Seconds spent = 0; spent < SessionPolicy{}.absolute; spent += 3600) {
+        clock += 3600;
+        browser.Get("/teacher/");
+    }
+    EXPECT_EQ(browser.Get("/teacher/")->status, 303);
+}
+
+TEST_P(TeacherPagesTest, ClassesAndPupilsOfAnotherSchoolAreNotFound) {
+    Serve();
+    Upload(vic, 132, 300, 4, t0);
+    Browser browser = SignedIn("tess");
+    for (const std::string& path : {ClassPath(year5), ClassPath(year5, "/grid.csv"), ClassPath(year5, "/help"),
+                                    ClassPath(year5, "/course"), ClassPath(year5, "/certificates"),
+                                    ClassPath(year5, "/year-end"), ClassPath(999), "/teacher/pupil/" + std::to_string(vic),
+                                    "/teacher/pupil/" + std::to_string(val), std::string("/teacher/pupil/999"), std::string("/teacher/nothing")}) {
+        auto page = browser.Get(path);
+        ASSERT_TRUE(page) << path;
+        EXPECT_EQ(page->status, 404) << path;
+        EXPECT_EQ(page->body.find("Year 5"), std::string::npos) << path;
+    }
+    // A form with a good token is no way in either.
+    auto deleted = browser.Post(ClassPath(year5, "/delete"), {{"csrf", browser.token}, {"confirm", "yes"}, {"name", "Year 5"}});
+    EXPECT_EQ(deleted->status, 404);
+    EXPECT_TRUE(store->FindClass(year5)->has_value());
+    // The school's own are there, for its teacher and its administrator.
+    EXPECT_EQ(browser.Get("/teacher/pupil/" + std::to_string(ann))->status, 200);
+    EXPECT_EQ(SignedIn("adam").Get(ClassPath(year3))->status, 200);
+}
+
+TEST_P(TeacherPagesTest, FormsWithoutTheTokenOrFromAnotherSiteAreRefused) {
+    Serve();
+    Browser browser = SignedIn("tess");
+    browser.Open(ClassPath(year3, "/course"));
+    const httplib::Params change = {{"course", "2"}, {"shown", "2"}, {"allowance", "3"}, {"topic20", "1"}};
+    auto with = [&](httplib::Params params, std::vector<std::pair<std::string, std::string>> extra) {
+        for (auto& p : extra) params.emplace(p.first, p.second);
+        return params;
+    };
+    struct Case {
+        const char* what;
+        httplib::Params params;
+        httplib::Headers headers;
+        bool fromHere;
+    };
+    const std::vector<Case> refused = {
+        {"no token", change, {}, true},
+        {"another session's token", with(change, {{"csrf", std::string(64, 'a')}}), {}, true},
+        {"another origin", with(change, {{"csrf", browser.token}}), {{"Origin", "http://evil.example"}}, false},
+        {"a cross-site fetch", with(change, {{"csrf", browser.token}}), {{"Sec-Fetch-Site", "cross-site"}}, true},
+    };
+    for (const Case& c : refused) {
+        auto answer = browser.Post(ClassPath(year3, "/course"), c.params, c.headers, c.fromHere);
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->status, 403) << c.what;
+    }
+    EXPECT_FALSE((*store->FindClass(year3))->oneStarAllowance);
+    // The login form has its own token, in a cookie of its own.
+    Browser stranger = NewBrowser();
+    auto noToken = stranger.Post("/teacher/login", {{"username", "tess"}, {"password", "tess-Pass"}});
+    EXPECT_EQ(noToken->status, 403);
+    EXPECT_FALSE(stranger.cookies.contains("zimbly_teacher"));
+
+    // The same form, from the page: saved, and the class's pupils get it.
+    auto saved = browser.Post(ClassPath(year3, "/course"), with(change, {{"csrf", browser.token}}));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200);
+    EXPECT_EQ((*store->FindClass(year3))->oneStarAllowance, 3);
+    const auto topics = *TeacherStore(*store).ClassTopics(year3, 2);
+    EXPECT_EQ(topics.at(20), true);
+    EXPECT_EQ(topics.at(10), false);  // its box was not ticked
+}
+
+TEST_P(TeacherPagesTest, ThePagesShowNamesAsTextAndTheCsvDisarmsFormulas) {
+    Serve();
+    Upload(script, 132, 200, 4, t0);
+    clock = t0 + 8 * 86400;  // quiet for a week: on the help page too
+    Browser browser = SignedIn("tess");
+    for (const std::string& path : {ClassPath(year3), ClassPath(year3, "/help"), "/teacher/pupil/" + std::to_string(script)}) {
+        auto page = browser.Get(path);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->body.find("<script"), std::string::npos) << path;
+        EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << path;
+    }
+    auto csv = browser.Get(ClassPath(year3, "/grid.csv"));
+    ASSERT_TRUE(csv);
+    EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=UTF-8");
+    EXPECT_NE(csv->body.find("\"'=HYPERLINK(\"\"http://x\"\")\""), std::string::npos) << csv->body;
+    EXPECT_NE(csv->body.find("\"<script>alert(1)</script>\",\"'=HYPERLINK"), std::string::npos) << csv->body;
+
+    for (const auto& [text, field] : std::vector<std::pair<std::string, std::string>>{
+             {"=1+1", "\"'=1+1\""}, {"+1", "\"'+1\""}, {"-1", "\"'-1\""}, {"@SUM(A1)", "\"'@SUM(A1)\""},
+             {"\tx", "\"'\tx\""}, {"\rx", "\"'\rx\""}, {"Ann \"A\"", "\"Ann \"\"A\"\"\""}, {"", "\"\""}}) {
+        EXPECT_EQ(CsvField(text), field) << text;
+    }
+}
+
+TEST_P(TeacherPagesTest, TheGridShowsTheBestAndThePupilsPageEveryAttempt) {
+    Serve();
+    Upload(ann, 132, 100, 6, t0 - 60, "Program=W,1-Function=");
+    Upload(ann, 132, 300, 4, t0, "Program=D,W,1,L,1,3,R,1-Function=W,1");
+    ASSERT_TRUE(store->SavePosition(ann, 136, t0).ok());
+    Browser browser = SignedIn("tess");
+    auto grid = browser.Get(ClassPath(year3));
+    ASSERT_TRUE(grid);
+    EXPECT_NE(grid->body.find("<td class=\"cell s3\">"), std::string::npos);
+    EXPECT_NE(grid->body.find("title=\"tried, not finished\""), std::string::npos);  // level 136 opened only
+    auto pupil = browser.Get("/teacher/pupil/" + std::to_string(ann) + "?level=132");
+    ASSERT_TRUE(pupil);
+    const std::size_t newest = pupil->body.find("Repeat 3 times"), oldest = pupil->body.find("moves 6");
+    EXPECT_NE(newest, std::string::npos);
+    EXPECT_NE(oldest, std::string::npos);
+    EXPECT_LT(newest, oldest);  // newest first
+    EXPECT_NE(pupil->body.find("(target 4)"), std::string::npos);
+}
+
+TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {
+    Serve();
+    Upload(ann, 132, 300, 4, t0);
+    ASSERT_TRUE(store->SavePosition(ann, 136, t0).ok());
+    ASSERT_TRUE(TeacherStore(*store).SetClassTopics(year3, 2, {{20, true}}).ok());
+    Browser browser = SignedIn("tess");
+    auto page = browser.Open(ClassPath(year3, "/year-end"));
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("with its 2 pupils and 1 attempt"), std::string::npos);
+    auto unconfirmed = browser.Post(ClassPath(year3, "/delete"), {{"csrf", browser.token}, {"confirm", "yes"}, {"name", "Year"}});
+    EXPECT_EQ(unconfirmed->status, 400);
+    EXPECT_TRUE(store->FindClass(year3)->has_value());
+
+    // Pseudonyms: the results stay, no name and no login.
+    browser.Open(ClassPath(year3, "/year-end"));
+    auto renamed = browser.Post(ClassPath(year3, "/pseudonymise"), {{"csrf", browser.token}, {"confirm", "yes"}, {"name", "Year 3"}});
+    EXPECT_EQ(renamed->status, 200);
+    EXPECT_FALSE(store->FindUserByName("ann")->has_value());
+    auto former = *store->FindUser(ann);
+    EXPECT_TRUE(former->forename == "Pupil 1" || former->forename == "Pupil 2") << former->forename;
+    EXPECT_EQ(former->surname, "");
+    EXPECT_EQ(former->passwordHash, "");
+    EXPECT_EQ(store->ResultsOf(ann).value().size(), 1u);
+    EXPECT_NE(NewBrowser().LogIn(former->username, "ann-Pass")->status, 303);
+
+    browser.Open(ClassPath(year3, "/year-end"));
+    auto deleted = browser.Post(ClassPath(year3, "/delete"), {{"csrf", browser.token}, {"confirm", "yes"}, {"name", "Year 3"}});
+    EXPECT_EQ(deleted->status, 200);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM classes WHERE id = ?", year3), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM class_topics WHERE class_id = ?", year3), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM results WHERE user_id = ?", ann), 0);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM positions WHERE user_id = ?", ann), 0);
+    EXPECT_TRUE(store->FindClass(year5)->has_value());
+}
+
+ZIMBLY_ON_BOTH_BACKENDS(TeacherPagesTest);
+
+TEST(ClassReportTest, ProgramsAreDrawnAsTheirBlocks) {
+    const std::string nested = ProgramHtml("Program=W,1,D,I,W,1,E,1,L,1,2,3,R,1-Function=P,1");
+    // Repeat 3 around If (on a white tile) around Walk, Else, Turn left; then Turn right; a Function box.
+    const std::regex shape(
+        "Program.*\u2191</b> Walk.*Repeat 3 times.*If on a white tile.*Walk.*Else.*Turn left</span></div></div></div></div>"
+        ".*Turn right.*Function.*Pick up");
+    EXPECT_TRUE(std::regex_search(nested, shape)) << nested;
+    EXPECT_NE(ProgramHtml("Program=D,,2,W,1-Function=").find("Repeat 2 times</div><div class=\"body\"><span class=\"empty\">"),
+              std::string::npos);
+    EXPECT_EQ(ProgramHtml("Program=W,1-Function=").find("Function"), std::string::npos);  // no empty Function box
+    EXPECT_NE(ProgramHtml("Program=Z,1,<b>-Function=").find("&lt;b&gt;"), std::string::npos);  // unknown, as text
+    EXPECT_NE(ProgramHtml("").find("empty"), std::string::npos);
+}
+
+TEST(ClassReportTest, PupilsWhoNeedHelpAreFoundNewestFirst) {
+    Course easy{2, "Easy", {}};
+    for (const char* record : {"1|10|Intro-A|Intro||0||||||2|0|x|x|x|0|1", "2|10|A|Level 1||4|W|||||2|0|x|x|x|0|1",
+                               "3|10|B|Level 2||4|W|||||2|0|x|x|x|0|1"}) {
+        easy.records.push_back(record);
+    }
+    const ReportCourse course = ReadReportCourse(easy);
+    ASSERT_EQ(course.levels.size(), 2u);  // the introduction is not a level to finish
+    const Seconds now = t0 + 30 * 86400;
+    User stuck, starred, quiet, fine;
+    stuck.id = 1, starred.id = 2, quiet.id = 3, fine.id = 4;
+    for (User* u : {&stuck, &starred, &quiet, &fine}) u->registered = t0;
+    stuck.registered = starred.registered = now - 86400;  // new: not quiet for long
+    std::vector<Attempt> attempts;
+    auto attempt = [&](std::int64_t user, std::int64_t level, std::int64_t score, Seconds when) {
+        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when});
+    };
+    for (int i = 0; i < 3; ++i) attempt(2, 2, 100, now - 3600 + i);  // three one-star results
+    attempt(3, 2, 300, now - 8 * 86400);                             // nothing for eight days
+    attempt(4, 2, 300, now - 100), attempt(4, 3, 200, now - 50);     // the whole course
+    attempt(4, 3, 100, now - 40), attempt(4, 3, 100, now - 30), attempt(4, 3, 100, now - 20);  // but a better one
+    const std::vector<LevelVisits> visits = {{1, 3, openingsWithoutFinish, now - 60}, {3, 3, 2, now - 8 * 86400}};
+    const auto reports = BuildReports({stuck, starred, quiet, fine}, attempts, visits);
+    const auto help = WhoNeedsHelp(reports, course, now);
+    ASSERT_EQ(help.size(), 3u);
+    EXPECT_EQ(help[0].pupil->pupil.id, 1);
+    EXPECT_EQ(help[0].levelId, 3);
+    EXPECT_EQ(help[0].reason, "opened it 3 times without finishing it");
+    EXPECT_EQ(help[1].pupil->pupil.id, 2);
+    EXPECT_EQ(help[1].reason, "3 one-star results and none better");
+    EXPECT_EQ(help[2].pupil->pupil.id, 3);
+    EXPECT_EQ(help[2].reason, "no new result for 8 days");
+    EXPECT_TRUE(FinishedCourse(reports[3], course));
+    EXPECT_EQ(FinishedCourse(reports[3], course)->stars, 5);
+    EXPECT_FALSE(FinishedCourse(reports[2], course));
+}
+
+}  // namespace
+}  // namespace zimbly::school

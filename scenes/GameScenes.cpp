@@ -6,6 +6,7 @@
 #include "menus/SceneNames.h"
 #include "scenes/IntroVideoScene.h"
 #include "scenes/LevelScene.h"
+#include "scenes/LevelSelectScene.h"
 #include "scenes/SamplerIntroTemplateScene.h"
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
@@ -40,7 +41,9 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     // The login screen and its course popup.
     // The loading scenes before the level select and before a level.
     // The level select, the topic page and the class administration screen.
-    scenes.Register(SceneNames::IntroVideo, BuildIntroVideo);
+    scenes.Register(SceneNames::LevelSelect, BuildLevelSelect);
+    scenes.Register(SceneNames::IntroTemplate, BuildIntroTemplate);
+    scenes.Register(SceneNames::IntroVideo, BuildSchoolIntroVideo);
     RegisterLevelScenes(scenes, levelsFolder);
 }
 

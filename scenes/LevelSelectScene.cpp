@@ -7,6 +7,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenEdgeAnchor.h"
 #include "engine/ui/StartGamePopup.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
@@ -37,7 +38,7 @@ constexpr float buttonSize = 116;
 constexpr float buttonSpacing = 16;
 constexpr float starSize = 38;
 constexpr float normalRowY = 95;
-constexpr float challengeRowY = -150;
+constexpr float challengeRowY = -140;
 
 // The words over a topic's colour keep readable whatever the colour.
 Text& AddInterfaceText(Scene& scene, GameObject* parent, const char* name, Vector2 at, Vector2 size, int fontSize) {
@@ -51,7 +52,9 @@ Text& AddInterfaceText(Scene& scene, GameObject* parent, const char* name, Vecto
 // lock (the order the menu draws them in). A tap opens the start-game popup, whose play button
 // loads the level.
 void AddLevelButton(Scene& scene, GameObject* row, const std::string& name) {
-    GameObject* button = AddRect(scene, row, name, {0, 0}, {buttonSize, buttonSize});
+    // The button's own colour, which the menu's translucent circle darkens (more on the level to
+    // play next).
+    GameObject* button = AddPanel(scene, row, name, {0, 0}, {buttonSize, buttonSize}, buttonBlue);
     AddPanel(scene, button, "Circle", {0, 0}, {buttonSize, buttonSize}, Color::White());
     for (int star = 0; star < 3; ++star) {
         // The middle star sits a little higher, like a crown over the number.
@@ -142,19 +145,24 @@ void BuildLevelSelect(Scene& scene) {
 
     AddEventSystem(scene);
     GameObject* canvas = AddCanvas(scene, "Canvas");
-    AddInterfaceText(scene, canvas, "LevelsText", {0, 292}, {740, 90}, 56);
+    // The bars at the top and bottom edges of the screen, however tall it is.
+    GameObject* topBar = AddRect(scene, canvas, "Top Bar", {0, 0}, {1280, 720});
+    topBar->AddComponent<ScreenEdgeAnchor>().edge = ScreenEdgeAnchor::Edge::Top;
+    GameObject* bottomBar = AddRect(scene, canvas, "Bottom Bar", {0, 0}, {1280, 720});
+    bottomBar->AddComponent<ScreenEdgeAnchor>().edge = ScreenEdgeAnchor::Edge::Bottom;
+    AddInterfaceText(scene, topBar, "LevelsText", {0, 292}, {740, 90}, 56);
     GameObject* normalRow = AddRow(scene, canvas, "Slide1", normalRowY, levelSelectNormalSlots, "Level Button ");
-    AddInterfaceText(scene, canvas, "ChallengesHeading", {0, -10}, {600, 64}, 46);
+    AddInterfaceText(scene, canvas, "ChallengesHeading", {0, 2}, {600, 64}, 46);
     GameObject* challengeRow = AddRow(scene, canvas, "Challenges", challengeRowY, levelSelectChallengeSlots, "Challenge Button ");
 
     // Over the locked challenge row, what opens it.
-    AddPanel(scene, canvas, "ChallengesPanel", {0, challengeRowY + 10}, {900, 150}, Color::FromBytes(255, 253, 246, 235));
+    AddPanel(scene, canvas, "ChallengesPanel", {0, challengeRowY + 10}, {900, 150}, paper);
     AddText(scene, canvas, "ChallengesText", {0, challengeRowY + 10}, {860, 130}, "", 36);
 
     auto& menu = scene.CreateObject("Level Select Menu")->AddComponent<LevelSelectMenu>();
-    GameObject* lockPanel = AddPanel(scene, canvas, "Unlock Panel", {0, -290}, {900, 76}, paper);
-    AddPanel(scene, lockPanel, "Unlock Padlock", {-405, 0}, {52, 52}, buttonBlue, "padlock");
-    menu.unlockText = &AddText(scene, lockPanel, "Unlock Text", {30, 0}, {820, 70}, "", 34);
+    GameObject* lockPanel = AddPanel(scene, canvas, "Unlock Panel", {0, -262}, {820, 76}, paper);
+    AddPanel(scene, lockPanel, "Unlock Padlock", {-370, 0}, {52, 52}, buttonBlue, "padlock");
+    menu.unlockText = &AddText(scene, lockPanel, "Unlock Text", {30, 0}, {740, 70}, "", 32);
     menu.unlockPanel = lockPanel;
     lockPanel->SetActive(false);
 
@@ -166,16 +174,16 @@ void BuildLevelSelect(Scene& scene) {
     slides.backdrops = std::move(backdrops);
     slides.rows = {ObjectRef<GameObject>(normalRow), ObjectRef<GameObject>(challengeRow)};
 
-    GameObject* logout = AddButton(scene, canvas, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, "Logout", 36);
+    GameObject* logout = AddButton(scene, topBar, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, "Logout", 36);
     logout->GetComponent<MenuButton>()->onClick = MenuButton::Calls(logout->AddComponent<LogoutScript>(), &LogoutScript::Disconnect);
-    AddPlayerBadge(scene, canvas, menu.colour_star);
+    AddPlayerBadge(scene, topBar, menu.colour_star);
 
     // Plays on from where the player stopped.
-    GameObject* play = AddButton(scene, canvas, "Play Button", {530, -290}, {200, 90}, easyGreen, "Play", 48);
+    GameObject* play = AddButton(scene, bottomBar, "Play On Button", {525, -290}, {220, 90}, easyGreen, "Continue", 44);
     play->GetComponent<MenuButton>()->onClick = MenuButton::Calls(play->AddComponent<PlayGameScript>(), &PlayGameScript::PlayGame);
 
-    // The bottom-left corner, (-530, -290), is kept for the class administration button that
-    // teachers and administrators see.
+    // The bottom bar's left corner, (-530, -290), is kept for the class administration button
+    // that teachers and administrators see.
 }
 
 }  // namespace zimbly

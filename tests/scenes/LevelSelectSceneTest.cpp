@@ -250,7 +250,7 @@ TEST_F(LevelSelectSceneTest, ALevelButtonOpensTheStartGamePopupWithItsStarsAndPl
 
 TEST_F(LevelSelectSceneTest, PlayGoesOnAtTheSavedLevelAndLogoutStartsAfresh) {
     LogIn(Keystile_UserRole::Student, {{0, 300}}, 1, 1);
-    TapOn("Play Button");
+    TapOn("Play On Button");
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingGame);
     EXPECT_EQ(manager().LevelIndex(), 1);
 

@@ -5,6 +5,7 @@
 #include "engine/DataFolder.h"
 #include "engine/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/StartGamePopup.h"
 #include "game_state/GameManager.h"
 #include "game_state/Loader.h"
 #include "menus/LevelSelectMenu.h"
@@ -88,6 +89,14 @@ protected:
         return static_cast<int>(seen.size());
     }
 
+    // With ZIMBLY_SCREENSHOT_DIR set, the last frame is kept there for a person to look at.
+    void Keep(const std::string& name) {
+        if (const char* folder = std::getenv("ZIMBLY_SCREENSHOT_DIR")) {
+            const std::string size = std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
+            EXPECT_TRUE(platform->SaveScreenshot(fs::path(folder) / ("level-select-" + name + "-" + size + ".png")));
+        }
+    }
+
     std::unique_ptr<DesktopPlatform> platform;
     fs::path dataFolder;
 };
@@ -124,11 +133,15 @@ TEST_P(SchoolLevelSelectPicturesTest, EveryStateOfTheScreenIsDrawn) {
         EXPECT_GT(Colours(0.05f, 0.2f), 8);
         EXPECT_GT(Colours(0.3f, 0.5f), 8);
         EXPECT_GT(Colours(0.6f, 0.95f), 8);
-        if (const char* folder = std::getenv("ZIMBLY_SCREENSHOT_DIR")) {
-            const std::string size = std::to_string(GetParam().first) + "x" + std::to_string(GetParam().second);
-            EXPECT_TRUE(platform->SaveScreenshot(fs::path(folder) / ("level-select-" + std::string(state.name) + "-" + size + ".png")));
-        }
+        Keep(state.name);
     }
+    // The start-game popup of the last state's second level, once it has opened.
+    GameObject* button = platform->engine().Find("Level Button 1");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->GetComponent<StartGamePopupOpener>()->OpenStartGamePopup());
+    Frames(90);
+    EXPECT_GT(Colours(0.3f, 0.5f), 8);
+    Keep("popup");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SchoolLevelSelectPicturesTest,

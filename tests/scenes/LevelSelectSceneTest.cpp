@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
+#include "game_state/Helpers.h"
 #include "game_state/Loader.h"
 #include "menus/LevelSelectMenu.h"
 #include "menus/SceneNames.h"
@@ -211,6 +212,10 @@ TEST_F(LevelSelectSceneTest, TheArrowsPageBetweenTopicsWithAClickAndStopAtBothEn
     EXPECT_EQ(Clicks(), clicks + 1);
     EXPECT_NE(TextOf("LevelsText"), firstTopic);
     EXPECT_EQ(Row("Slide1"), "1! L L L L");  // nothing played in it
+    // The background fades to the colour of the topic's levels (its first level after the page).
+    auto colour = Helpers::HexToColor(manager().LevelProgressList()[6]->TopicColor);
+    ASSERT_TRUE(colour.ok());
+    EXPECT_EQ(manager().BackgroundColour(), *colour);
     TapOn("Previous Slide");
     EXPECT_EQ(TextOf("LevelsText"), firstTopic);
 
@@ -264,6 +269,23 @@ TEST_F(LevelSelectSceneTest, PlayGoesOnAtTheSavedLevelAndLogoutStartsAfresh) {
     EXPECT_TRUE(manager().LevelProgressList().empty());
     EXPECT_TRUE(manager().TopicData().empty());
     EXPECT_EQ(manager().Username(), "");
+}
+
+TEST_F(LevelSelectSceneTest, OnATabletHeldUprightTheBarsStandAtTheScreensEdges) {
+    // 768 x 1024: the canvas's 1280 units fill the width, and 1706 units of height are seen.
+    engine().SetScreenSize(768, 1024);
+    LogIn(Keystile_UserRole::Student, {});
+    const float visibleTop = 1024 / (768.0f / 1280) / 2;
+    const CanvasRect logout = Find("Logout Button")->GetComponent<RectTransform>()->CanvasBounds();
+    const CanvasRect play = Find("Play On Button")->GetComponent<RectTransform>()->CanvasBounds();
+    EXPECT_LT(logout.top, visibleTop);
+    EXPECT_GT(logout.top, visibleTop - 40);
+    EXPECT_GT(play.bottom, -visibleTop);
+    EXPECT_LT(play.bottom, -visibleTop + 40);
+    // The level buttons stay in the middle, where they are tapped.
+    EXPECT_EQ(Row("Slide1"), "1! L L L L");
+    TapOn("Logout Button");
+    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::SchoolStart);
 }
 
 TEST_F(LevelSelectSceneTest, TheTopicPageLeadsThroughTheVideoToTheTopicsFirstLevel) {

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/StartGamePopup.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuButton.h"
 #include "menus/SelectScene.h"
@@ -93,6 +94,10 @@ int FillRow(GameObject& rowObject, const Row& row, const LevelList& levels, int&
                 if (current == row.topicFirst) {
                     for (int star = index_star1; star <= index_star3; ++star) SetChildActive(*button, star, false);
                 }
+            }
+            if (auto* opener = button->GetComponent<StartGamePopupOpener>()) {
+                opener->starsObtained = level ? level->Score / oneStar : 0;
+                opener->title = "Level " + std::to_string(levelNumber);
             }
             if (auto* loader = button->GetComponent<SelectScene>()) loader->SetLevelIndex(current);
             ++current;

@@ -13,7 +13,8 @@ class GameObject;
 //
 // A level button is an object whose children are, by index: the circle image, the three star
 // images, the number text and the lock image. It carries a MenuButton (the part the child taps)
-// and a SelectScene that holds the level it opens.
+// and a SelectScene that holds the level it opens; on the school screen also the start-game
+// popup opener, told the level's number and the stars already obtained.
 namespace LevelButtonRows {
 
 inline constexpr int index_circle = 0;

@@ -7,6 +7,7 @@
 #include "scenes/ClassAdministrationScene.h"
 #include "scenes/IntroVideoScene.h"
 #include "scenes/LevelScene.h"
+#include "scenes/LevelSelectScene.h"
 #include "scenes/SamplerIntroTemplateScene.h"
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
@@ -41,8 +42,10 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     // The login screen and its course popup.
     // The loading scenes before the level select and before a level.
     // The level select, the topic page and the class administration screen.
+    scenes.Register(SceneNames::LevelSelect, BuildLevelSelect);
+    scenes.Register(SceneNames::IntroTemplate, BuildIntroTemplate);
+    scenes.Register(SceneNames::IntroVideo, BuildSchoolIntroVideo);
     scenes.Register(SceneNames::ClassAdministration, BuildClassAdministration);
-    scenes.Register(SceneNames::IntroVideo, BuildIntroVideo);
     RegisterLevelScenes(scenes, levelsFolder);
 }
 

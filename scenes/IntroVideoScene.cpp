@@ -43,21 +43,27 @@ constexpr float kStripY = (-360 + (360 - kVideoSize.y)) / 2;
 // The top-left corner, where the other Sampler screens have their menu button.
 constexpr Vector2 kCornerMenuAt{-560, 300};
 
+// Where the scene leads: the loading scene before the level, and the way back to the menu.
+struct VideoLinks {
+    const char* loadingScene;
+    const char* levelSelectScene;
+};
+
 // A button back to the level select at `at`, under `parent` (whose place `parentAt` is measured from).
-void AddMenuButton(Scene& scene, GameObject* parent, Vector2 at, Vector2 parentAt) {
+void AddMenuButton(Scene& scene, GameObject* parent, Vector2 at, Vector2 parentAt, const VideoLinks& links) {
     GameObject* button = AddButton(scene, parent, "Menu Button", at - parentAt, {130, 80}, buttonBlue, "Menu", 36);
     auto& goToMenu = button->AddComponent<SamplerGoToScene>();
-    goToMenu.sceneToLoad = SceneNames::SamplerLevelSelect;
+    goToMenu.sceneToLoad = links.levelSelectScene;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
 }
 
 // The video full screen with its loading circle.
-PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas) {
+PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas, const VideoLinks& links) {
     GameObject* surface = AddPanel(scene, canvas, "Video Surface", kVideoAt, kVideoSize, Color::White());
     auto& player = surface->AddComponent<VideoPlayer>();
     auto& play = surface->AddComponent<PlayTutorialVideo>();
     play.videoPlayer = &player;
-    play.loadingScene = SceneNames::SamplerLoadingGame;
+    play.loadingScene = links.loadingScene;
     GameObject* circle = AddPanel(scene, surface, "Loading Circle", {0, 0}, {110, 110}, Color::FromBytes(255, 255, 255, 200));
     circle->AddComponent<LoadingAnimation>();
     circle->SetActive(false);
@@ -66,7 +72,7 @@ PlayTutorialVideo& AddVideoSurface(Scene& scene, GameObject* canvas) {
 }
 
 // The controls over the video, and the area under them whose tap shows or hides them.
-void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
+void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player, const VideoLinks& links) {
     // A clear picture: it is not drawn, but it catches the pointer.
     GameObject* area = AddPanel(scene, surface, "Controls Area", Vector2{0, 0} - kVideoAt, {1280, 720}, Color::Clear());
     auto& showHide = area->AddComponent<HideAndShowVideoControls>();
@@ -77,7 +83,7 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
     GameObject* controls = AddPanel(scene, surface, "Video Controls", controlsAt - kVideoAt, {1280, 720 - kVideoSize.y},
                                     Color::FromBytes(0, 0, 0, 120));
     showHide.videoControls = controls;
-    AddMenuButton(scene, controls, {-565, kStripY}, controlsAt);
+    AddMenuButton(scene, controls, {-565, kStripY}, controlsAt, links);
 
     GameObject* button = AddPanel(scene, controls, "Play Pause Button", {-440, 0}, {84, 84}, buttonBlue, "play");
     auto& playPause = button->AddComponent<VideoPlayPauseButton>();
@@ -99,7 +105,8 @@ void AddVideoControls(Scene& scene, GameObject* surface, VideoPlayer& player) {
 }
 
 // The thumbnail to tap, with the play symbol over it and the invitation under it.
-void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background, PlayTutorialVideo& play) {
+void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background, PlayTutorialVideo& play,
+                       const VideoLinks& links) {
     // 16:9 like the thumbnails, and clear of the menu button in the corner on a 4:3 screen too.
     constexpr Vector2 panelAt{0, 25};
     GameObject* panel = AddPanel(scene, canvas, "Thumbnail Panel", panelAt, {896, 504}, Color::White());
@@ -112,7 +119,7 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
     AddPanel(scene, panel, "Play Icon", {0, 0}, {160, 160}, buttonBlue, "play");
     AddText(scene, panel, "Watch Text", {0, -297}, {640, 64}, "Tap to watch how it works!", 46);
     // Goes with the panel when the video starts.
-    AddMenuButton(scene, panel, kCornerMenuAt, panelAt);
+    AddMenuButton(scene, panel, kCornerMenuAt, panelAt, links);
 }
 
 // The way on to the level, in the bottom-right corner over the thumbnail and the video alike.
@@ -122,6 +129,22 @@ void AddPlayLevelButton(Scene& scene, GameObject* canvas, PlayTutorialVideo& pla
     auto& playLevel = button->AddComponent<PlayLevelButton>();
     playLevel.playTutorialVideo = &play;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(playLevel, &PlayLevelButton::OnPointerClick);
+}
+
+void BuildVideoScene(Scene& scene, const VideoLinks& links) {
+    scene.CreateObject("Loader")->AddComponent<Loader>();
+    GameObject* camera = scene.CreateObject("Main Camera");
+    camera->tag = Tags::MainCamera;
+    camera->AddComponent<Camera>();
+    camera->AddComponent<SetBackgroundColour>();
+
+    AddEventSystem(scene);
+    GameObject* canvas = AddCanvas(scene, "Canvas");
+    GameObject* background = AddPanel(scene, canvas, "Video Background", {0, 0}, {1280, 720}, videoBlack);
+    PlayTutorialVideo& play = AddVideoSurface(scene, canvas, links);
+    AddVideoControls(scene, &play.gameObject(), *play.videoPlayer, links);
+    AddThumbnailPanel(scene, canvas, background, play, links);
+    AddPlayLevelButton(scene, canvas, play);
 }
 
 }  // namespace
@@ -139,20 +162,8 @@ std::vector<std::string> TutorialThumbnailNames() {
     return names;
 }
 
-void BuildIntroVideo(Scene& scene) {
-    scene.CreateObject("Loader")->AddComponent<Loader>();
-    GameObject* camera = scene.CreateObject("Main Camera");
-    camera->tag = Tags::MainCamera;
-    camera->AddComponent<Camera>();
-    camera->AddComponent<SetBackgroundColour>();
+void BuildIntroVideo(Scene& scene) { BuildVideoScene(scene, {SceneNames::SamplerLoadingGame, SceneNames::SamplerLevelSelect}); }
 
-    AddEventSystem(scene);
-    GameObject* canvas = AddCanvas(scene, "Canvas");
-    GameObject* background = AddPanel(scene, canvas, "Video Background", {0, 0}, {1280, 720}, videoBlack);
-    PlayTutorialVideo& play = AddVideoSurface(scene, canvas);
-    AddVideoControls(scene, &play.gameObject(), *play.videoPlayer);
-    AddThumbnailPanel(scene, canvas, background, play);
-    AddPlayLevelButton(scene, canvas, play);
-}
+void BuildSchoolIntroVideo(Scene& scene) { BuildVideoScene(scene, {SceneNames::LoadingGame, SceneNames::LoadingLevelSelect}); }
 
 }  // namespace zimbly

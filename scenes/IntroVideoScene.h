@@ -12,6 +12,10 @@ class Scene;
 // while the picture stands still. At its end the course moves on to the topic's first level
 // through the Sampler loading scene.
 void BuildIntroVideo(Scene& scene);
+// The school edition's "Intro-Video": the same scene; at the end of the video the course moves
+// on through "LoadingGame", which stores the position, and its menu buttons lead back through
+// "LoadingLevelSelect".
+void BuildSchoolIntroVideo(Scene& scene);
 
 // The thumbnails the scene offers: one per introduction page of the two courses, named after the
 // page's scene ("sampler-intro-walking-tn").

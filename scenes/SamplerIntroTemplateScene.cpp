@@ -57,9 +57,9 @@ int BackdropForPage() {
     return level->TopicIndex % SamplerBackdrops::certificateSlide;
 }
 
-}  // namespace
-
-void BuildSamplerIntroTemplate(Scene& scene) {
+// The page itself; the two editions differ in where it leads: `loadingScene` before a level and
+// `levelSelectScene`, the way back to the menu.
+void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSelectScene) {
     scene.CreateObject("Loader")->AddComponent<Loader>();
     GameObject* camera = scene.CreateObject("Main Camera");
     camera->tag = Tags::MainCamera;
@@ -82,14 +82,22 @@ void BuildSamplerIntroTemplate(Scene& scene) {
     next.buttonText = button->Find("Text")->GetComponent<Text>();
     next.mainText = &description;
     next.padlockImage = padlock;
-    next.loadingScene = SceneNames::SamplerLoadingGame;
-    next.levelSelectScene = SceneNames::SamplerLevelSelect;
+    next.loadingScene = loadingScene;
+    next.levelSelectScene = levelSelectScene;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls<NextScene>(next, &NextScene::OnPointerClick);
 
     GameObject* menuButton = AddButton(scene, canvas, "Menu Button", {-560, 300}, {140, 80}, buttonBlue, "Menu", 36);
     auto& goToMenu = menuButton->AddComponent<SamplerGoToScene>();
-    goToMenu.sceneToLoad = SceneNames::SamplerLevelSelect;
+    goToMenu.sceneToLoad = levelSelectScene;
     menuButton->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
 }
+
+}  // namespace
+
+void BuildSamplerIntroTemplate(Scene& scene) {
+    BuildTopicPage(scene, SceneNames::SamplerLoadingGame, SceneNames::SamplerLevelSelect);
+}
+
+void BuildIntroTemplate(Scene& scene) { BuildTopicPage(scene, SceneNames::LoadingGame, SceneNames::LoadingLevelSelect); }
 
 }  // namespace zimbly

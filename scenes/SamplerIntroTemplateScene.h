@@ -8,4 +8,9 @@ class Scene;
 // heading, its description, its little world, and the button on to the tutorial video.
 void BuildSamplerIntroTemplate(Scene& scene);
 
+// "Intro-Template", the school edition's topic page: the same page, on to the tutorial video
+// when the teacher has opened the topic's first level, otherwise back to the level select
+// through "LoadingLevelSelect".
+void BuildIntroTemplate(Scene& scene);
+
 }  // namespace zimbly

@@ -1,0 +1,34 @@
+#include "engine/ui/StartGamePopup.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/Text.h"
+
+namespace zimbly {
+
+void StartGamePopup::Play() {
+    if (!IsOpen()) return;
+    // Taken before closing: the action may load another scene, which removes this popup.
+    std::function<void()> play = onPlay;
+    Close();
+    if (play) play();
+}
+
+StartGamePopup* StartGamePopupOpener::OpenStartGamePopup() {
+    GameObject* created = CreatePopup();
+    if (!created) return nullptr;
+    auto* popup = created->GetComponent<StartGamePopup>();
+    if (!popup) {
+        Log::Error("StartGamePopupOpener on \"" + gameObject().name + "\": the template \"" + popupTemplate +
+                   "\" has no StartGamePopup");
+        Destroy(created);
+        return nullptr;
+    }
+    if (popup->titleText) popup->titleText->text = title;
+    popup->SetAchievedStars(starsObtained);
+    popup->onPlay = onPlay;
+    popup->Open();
+    return popup;
+}
+
+}  // namespace zimbly

@@ -98,10 +98,12 @@ protected:
 
 private:
     // Checks that this component can run a request, then starts createForm.
-    void Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError, Values infoToEncrypt);
+    // The value at passwordAt is a password: it travels as its hash (Keystile_Security::hash).
+    void Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError, Values infoToEncrypt,
+              std::optional<std::size_t> passwordAt = std::nullopt);
     // The request: build and post the form, then (in a later frame) read the answer.
     Routine createForm(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError,
-                       Values infoToEncrypt);
+                       Values infoToEncrypt, std::optional<std::size_t> passwordAt);
 };
 
 // A callback that calls `method` of `target` while the target lives and does nothing once it is

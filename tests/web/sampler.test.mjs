@@ -1,8 +1,9 @@
 // The Sampler edition's page in Debian's Chromium (headless, WebGL 2 in SwiftShader), played as
 // a child plays it: the course choice, Easy pressed with the mouse, the first level built with
 // mouse drags and finger taps on the canvas, the run, the result popup's stars, and the stars
-// still there after a reload. Run by scripts/test-web, which serves build-web/web/ and sets
-// ZIMBLY_WEB_URL; screenshots go to ZIMBLY_SCREENSHOT_DIR.
+// still there after a reload, also with the network cut off (the service worker's copy). Run by
+// scripts/test-web, which serves build-web/site/ and sets ZIMBLY_WEB_URL (its sampler/);
+// screenshots go to ZIMBLY_SCREENSHOT_DIR.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -189,11 +190,28 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   for (const star of ['Star1', 'Star2', 'Star3']) {
     assert.ok(await locate(page, `Canvas/Level Buttons/Slide1/Level Button 1/${star}`), `the first level keeps its ${star}`);
   }
+
+  // Offline: the service worker's copy of this build starts the page without any network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await until(page, 'the page under its service worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+  await context.setOffline(true);
+  await page.reload();
+  page.logs.length = 0;
+  await started(page);
+  await sceneIs(page, 'SamplerSplash');
+  await click(page, 'Easy Button');
+  await sceneIs(page, 'SamplerLevelSelect');
+  await page.waitForTimeout(800);
+  await page.screenshot({ path: join(shots, 'web-offline.png') });
+  for (const star of ['Star1', 'Star2', 'Star3']) {
+    assert.ok(await locate(page, `Canvas/Level Buttons/Slide1/Level Button 1/${star}`), `offline, the first level keeps its ${star}`);
+  }
   await context.close();
 });
 
 test('a browser without WebGL 2, and a page whose WebAssembly does not arrive, say so on the page', async () => {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  // Without the service worker, whose copy would answer for the blocked file.
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
   // No WebGL 2: the page's own check, before anything is loaded.
   await context.addInitScript(() => {
     if (location.hash === '#no-webgl2') {
@@ -205,7 +223,7 @@ test('a browser without WebGL 2, and a page whose WebAssembly does not arrive, s
   });
   const cases = [
     { name: 'no-webgl2', address: `${url}#no-webgl2`, says: /no WebGL 2/ },
-    { name: 'no-wasm', address: url, block: /zimbly\.wasm$/, says: /could not be loaded/ },
+    { name: 'no-wasm', address: url, block: /zimbly\.[0-9a-f]{16}\.wasm$/, says: /could not be loaded/ },
   ];
   for (const c of cases) {
     const page = await context.newPage();

@@ -26,18 +26,16 @@ for (let run = 0; run < runs; ++run) {
   // A new context each time: nothing cached, no service worker yet, as on a first visit.
   const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
   const page = await context.newPage();
-  const sizes = new Map();
-  page.on('response', async (response) => {
-    const request = response.request();
-    if (request.url().includes('/video/')) return;
-    const size = (await request.sizes().catch(() => null))?.responseBodySize ?? 0;
-    sizes.set(request.url(), size + ((await request.sizes().catch(() => null))?.responseHeadersSize ?? 0));
-  });
   await page.goto(url);
   await page.waitForFunction(() => window.zimblyFirstFrameAt, null, { timeout: 60000 });
   firstFrames.push(await page.evaluate(() => window.zimblyFirstFrameAt));
-  downloaded = [...sizes.values()].reduce((a, b) => a + b, 0);
-  files = [...sizes.entries()].map(([u, s]) => `${new URL(u).pathname} ${s}`);
+  // The bodies as they came over the network (compressed), the page's own among them.
+  const entries = await page.evaluate(() => [...performance.getEntriesByType('navigation'),
+    ...performance.getEntriesByType('resource')]
+    .filter((e) => e.startTime <= window.zimblyFirstFrameAt && !e.name.includes('/video/'))
+    .map((e) => ({ name: e.name, bytes: e.encodedBodySize, plain: e.decodedBodySize })));
+  downloaded = entries.reduce((sum, e) => sum + e.bytes, 0);
+  files = entries.map((e) => `${new URL(e.name).pathname}: ${e.bytes} bytes (${e.plain} unpacked)`);
   if (run < runs - 1) await context.close();
   else {
     // The large level, drawn for a few seconds once it has settled.

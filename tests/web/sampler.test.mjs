@@ -209,6 +209,42 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   await context.close();
 });
 
+test('the tutorial video is fetched only when tapped, and its frames are drawn on the video surface', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  page.logs = [];
+  page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
+  const videos = [];
+  page.on('request', (r) => { if (r.url().includes('/video/')) videos.push(r.url()); });
+  await page.goto(url);
+  await started(page);
+  await sceneIs(page, 'SamplerSplash');
+  await click(page, 'Easy Button');
+  await sceneIs(page, 'SamplerLevelSelect');
+  await click(page, 'Canvas/Level Buttons/Slide1/Level Button 0');
+  await sceneIs(page, 'SamplerIntroTemplate');
+  await click(page, 'Continue Button');
+  await sceneIs(page, 'Intro-Video');
+  await page.waitForTimeout(500);
+  assert.deepEqual(videos, [], 'no video is fetched before it is played');
+
+  await click(page, 'Thumbnail Panel');
+  await until(page, 'the video fetched', async () => videos.length > 0);
+  assert.match(videos[0], /\/sampler\/video\/[a-z0-9-]+-video\.mp4$/);
+  const surface = await until(page, 'the video surface', () => locate(page, 'Video Surface'));
+  const clip = { x: surface.x + 10, y: surface.y + 10, width: surface.width - 20, height: surface.height - 120 };
+  // The surface is white until a frame is drawn on it; the video's frames differ from one another.
+  const first = await until(page, 'a video frame on the surface', async () => {
+    const [r, g, b] = await pixelAt(page, surface.cx, surface.cy);
+    return r + g + b < 740 ? await page.screenshot({ clip }) : null;
+  });
+  await page.waitForTimeout(1500);
+  const later = await page.screenshot({ clip });
+  await page.screenshot({ path: join(shots, 'web-video.png') });
+  assert.ok(!first.equals(later), `the video moves on: ${page.logs.slice(-5).join('\n')}`);
+  await context.close();
+});
+
 test('a browser without WebGL 2, and a page whose WebAssembly does not arrive, say so on the page', async () => {
   // Without the service worker, whose copy would answer for the blocked file.
   const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });

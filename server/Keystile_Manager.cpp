@@ -210,8 +210,9 @@ void Keystile_Manager::ChangeUserRole(std::string_view username, Keystile_UserRo
 }
 
 void Keystile_Manager::ExecuteOnServer(std::string action, SuccessCallback methodForSuccess,
-                                       ErrorCallback methodForError, Values datas) {
-    Send(std::move(action), std::move(methodForSuccess), std::move(methodForError), std::move(datas));
+                                       ErrorCallback methodForError, Values datas,
+                                       std::optional<std::size_t> passwordAt) {
+    Send(std::move(action), std::move(methodForSuccess), std::move(methodForError), std::move(datas), passwordAt);
 }
 
 void Keystile_Manager::Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError,

@@ -6,7 +6,7 @@
 // screenshots go to ZIMBLY_SCREENSHOT_DIR.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -205,6 +205,33 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   await page.screenshot({ path: join(shots, 'web-offline.png') });
   for (const star of ['Star1', 'Star2', 'Star3']) {
     assert.ok(await locate(page, `Canvas/Level Buttons/Slide1/Level Button 1/${star}`), `offline, the first level keeps its ${star}`);
+  }
+  await context.close();
+});
+
+test('a new build served replaces the offline copy of the old one', async () => {
+  const folder = process.env.ZIMBLY_WEB_DIR;
+  assert.ok(folder, 'ZIMBLY_WEB_DIR is the served copy of sampler/ (scripts/test-web sets it)');
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await openPage(context);
+  await started(page);
+  await until(page, 'the page under its service worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+  const caches = () => page.evaluate(() => caches.keys());
+  const [old] = await caches();
+  assert.match(old, /^zimbly-sampler-[0-9a-f]{16}$/);
+
+  const worker = join(folder, 'sw.js');
+  const text = readFileSync(worker, 'utf8');
+  try {
+    writeFileSync(worker, text.replace(/^const VERSION = .*$/m, 'const VERSION = "a-new-build";'));
+    await page.reload();
+    await started(page);
+    await until(page, 'only the new build cached', async () => {
+      const names = await caches();
+      return names.length === 1 && names[0] === 'zimbly-sampler-a-new-build';
+    });
+  } finally {
+    writeFileSync(worker, text);
   }
   await context.close();
 });

@@ -659,6 +659,8 @@ Result<int> SchoolHttpServer::Bind() {
         const std::string answer = form ? service.Handle(*form, request.remote_addr) : "ERROR: The request is not one of the game's.";
         response.set_content(answer, std::string(answerType));
     });
+    // Every other GET goes to the web build: this route takes any path, so it stays the last one
+    // registered (the library tries routes in the order they were added).
     if (settings.web) {
         server->Get(R"(/.*)", [web = settings.web](const httplib::Request& request, httplib::Response& response) {
             ServeWebFile(*web, request, response);

@@ -23,7 +23,7 @@ namespace zimbly::KeystileAsset {
 
 // A result that may arrive after the call that asked for it, always on the game thread (between
 // frames in the browser). Copies share one result. Then() chains a conversion that runs as soon
-// as the result is there.
+// as the result is there; a result takes one Then().
 template <typename T>
 class Later {
 public:

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiList.h"
 #include "engine/video/VideoBackend.h"
 #include "menus/SceneNames.h"
@@ -233,6 +234,17 @@ EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
     where = std::to_string(bottomLeft.x) + " " + std::to_string(topRight.y) + " " +
             std::to_string(topRight.x - bottomLeft.x) + " " + std::to_string(bottomLeft.y - topRight.y);
     return where.c_str();
+}
+
+// The text an active object's Text shows ("" when it has none).
+EMSCRIPTEN_KEEPALIVE const char* ZimblyText(const char* path) {
+    static std::string text;
+    text.clear();
+    zimbly::GameObject* object = zimbly::Platform() ? FindForPage(path) : nullptr;
+    if (object && object->ActiveInHierarchy()) {
+        if (const auto* shown = object->GetComponent<zimbly::Text>()) text = shown->text;
+    }
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ZimblyChildren(const char* path) {

@@ -209,6 +209,30 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   await context.close();
 });
 
+test('a save that the browser does not keep says "Saving failed!"', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  // IndexedDB refuses every write, as on a full disk; reading works.
+  await context.addInitScript(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
+  const page = await openPage(context);
+  await started(page);
+  await openFirstLevel(page);
+  const walk = (await call(page, 'ZimblyChildren', 'Commands')).split('\n').find((n) => n.startsWith('Forward'));
+  const block = await locate(page, `Commands/${walk}/Button`);
+  const program = await locate(page, 'Program');
+  for (let i = 0; i < 4; ++i) await drag(page, { x: block.cx, y: block.cy }, { x: program.x + program.width - 20, y: program.y + 30 });
+  await click(page, 'Execute Button');
+  const said = await until(page, 'the save\'s outcome', async () => {
+    const text = await call(page, 'ZimblyText', 'Send Data Panel/Text');
+    return text && text !== 'Saving data...' ? text : null;
+  }, 30000);
+  assert.equal(said, 'Saving failed!');
+  assert.ok(await page.evaluate(() => Module.zimblyStorage.failures > 0));
+  assert.ok(!(await page.isVisible('#notice')), 'the game says it, not a banner over the page');
+  await context.close();
+});
+
 test('a new build served replaces the offline copy of the old one', async () => {
   const folder = process.env.ZIMBLY_WEB_DIR;
   assert.ok(folder, 'ZIMBLY_WEB_DIR is the served copy of sampler/ (scripts/test-web sets it)');

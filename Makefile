@@ -11,7 +11,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 PLAY_OPTIONS = -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF -DZIMBLY_TOOLS=OFF
 ALL_OPTIONS = -DZIMBLY_TESTS=ON -DZIMBLY_BENCH=ON -DZIMBLY_TOOLS=ON
 
-.PHONY: play test test-teacher-pages school deps configure build bench san-build sanitize fuzz fuzz-long web test-web clean install deb
+.PHONY: play test test-teacher-pages school deps configure build bench san-build sanitize fuzz fuzz-long web test-web bench-web clean install deb
 
 deps:
 	scripts/install-deps test
@@ -38,7 +38,7 @@ test-teacher-pages: build
 	scripts/test-teacher-pages $(BUILD)
 
 # A school server on this computer with a demo school; it prints how to log in.
-school: build
+school: build web
 	scripts/start-demo-school $(BUILD)
 
 # The programs, content, menu entry, icons and manual pages under PREFIX/bin and PREFIX/share; the
@@ -93,8 +93,13 @@ web:
 		-DZIMBLY_TOOLS=OFF -DZIMBLY_TESTS=OFF -DZIMBLY_BENCH=OFF
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
-test-web: web
-	scripts/test-web $(WEB_BUILD)
+test-web: web build
+	scripts/test-web $(WEB_BUILD) $(BUILD)
+
+# The web build's download before the first frame, the first frame's time and a large level's
+# frame time, in headless Chromium (scripts/bench-web).
+bench-web: web build
+	scripts/bench-web $(WEB_BUILD) $(BUILD)
 
 clean:
 	rm -rf build build-san build-web

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace zimbly {
 
@@ -88,6 +89,50 @@ FileWriteHook& WriteHook() {
 }
 
 }  // namespace
+
+namespace {
+
+struct LastingState {
+    std::uint64_t latest = 0;
+    // Ended copies, oldest first: every ticket up to `upTo` (and after the one before) ended
+    // with `outcome`. Only the last few are kept: a caller asks within seconds of its write.
+    std::vector<std::pair<std::uint64_t, Status>> ended;
+    // The newest ticket whose record was dropped.
+    std::uint64_t forgottenUpTo = 0;
+};
+
+LastingState& Lasting() {
+    static LastingState state;
+    return state;
+}
+
+}  // namespace
+
+std::uint64_t LastingWrites::Latest() { return Lasting().latest; }
+
+std::uint64_t LastingWrites::Begin() { return ++Lasting().latest; }
+
+void LastingWrites::Finish(std::uint64_t ticket, Status outcome) {
+    auto& ended = Lasting().ended;
+    if (!ended.empty() && ticket <= ended.back().first) return;
+    ended.emplace_back(ticket, std::move(outcome));
+    if (ended.size() > 32) {
+        Lasting().forgottenUpTo = ended.front().first;
+        ended.erase(ended.begin());
+    }
+}
+
+std::optional<Status> LastingWrites::Outcome(std::uint64_t ticket) {
+    if (ticket == 0) return Success();
+    // Long ended, and nobody asked in time: nothing good can be said of it.
+    if (ticket <= Lasting().forgottenUpTo) return Status::Failure("the outcome of this write is no longer known");
+    for (const auto& [upTo, outcome] : Lasting().ended) {
+        if (ticket <= upTo) return outcome;
+    }
+    return std::nullopt;
+}
+
+void LastingWrites::Reset() { Lasting() = LastingState{}; }
 
 FileWriteHook SetFileWriteHook(FileWriteHook hook) {
     FileWriteHook previous = std::move(WriteHook());

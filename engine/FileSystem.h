@@ -3,8 +3,10 @@
 #include "engine/Result.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +38,25 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
 // copy here. Returns the hook it replaces; nullptr removes it.
 using FileWriteHook = std::function<Status(const std::filesystem::path& written)>;
 FileWriteHook SetFileWriteHook(FileWriteHook hook);
+
+// Writes whose lasting copy ends after WriteFileAtomic has returned (the browser copies its files
+// into IndexedDB later): such a write is in place, but not yet safe. A hook that starts such a
+// copy takes a ticket (Begin); the platform says when the copies up to a ticket have ended
+// (Finish). Callers that must tell the player whether a save lasts take Latest() right after
+// their write and ask Outcome() in later frames. Game thread only.
+class LastingWrites {
+public:
+    // The ticket of the newest write whose copy ends later; 0 when there has been none.
+    static std::uint64_t Latest();
+    // Platform: a copy that ends later has been started for the write just made.
+    static std::uint64_t Begin();
+    // Platform: every copy up to and including `ticket` has ended this way.
+    static void Finish(std::uint64_t ticket, Status outcome);
+    // How the copy of `ticket` ended; nothing while it is on its way. Ticket 0 (a write that
+    // needed no later copy) has succeeded.
+    static std::optional<Status> Outcome(std::uint64_t ticket);
+    // Tests: forgets every ticket.
+    static void Reset();
+};
 
 }  // namespace zimbly

@@ -10,7 +10,6 @@
 #include "menus/ModifyScript.h"
 #include "server/Keystile.h"
 #include "server/Keystile_Manager.h"
-#include "server/Keystile_Security.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,6 @@ namespace zimbly {
 using KeystileAsset::CallbackOn;
 using KeystileAsset::Keystile;
 using KeystileAsset::Keystile_Manager;
-using KeystileAsset::Keystile_Security;
 
 namespace {
 
@@ -82,8 +80,9 @@ void RegisterScript::RegisterAStudent() {
     manager->ExecuteOnServer("RegisterStudent", CallbackOn(*this, &RegisterScript::FormSuccess),
                              CallbackOn(*this, &RegisterScript::FormError),
                              {inputEmail->text, inputUsername->text,
-                              Keystile_Security::hash(PupilNames::LoginForm(inputPassword->text)), inputFirstname->text,
-                              inputLastname->text, inputClassID->text});
+                              PupilNames::LoginForm(inputPassword->text), inputFirstname->text, inputLastname->text,
+                              inputClassID->text},
+                             /*passwordAt=*/2);
 }
 
 void RegisterScript::FormSuccess(const std::vector<std::string>& datas) {
@@ -235,7 +234,7 @@ void RegisterScript::RegisterStudent(const std::string& teacherEmail, const std:
     }
     manager->ExecuteOnServer("RegisterStudent", CallbackOn(*this, &RegisterScript::RegisterSuccess),
                              CallbackOn(*this, &RegisterScript::RegisterError),
-                             {email, username, Keystile_Security::hash(PupilNames::LoginForm(password)), first, last, classid});
+                             {email, username, PupilNames::LoginForm(password), first, last, classid}, /*passwordAt=*/2);
 }
 
 void RegisterScript::RegisterSuccess(const std::vector<std::string>& datas) {

@@ -13,6 +13,7 @@
 #include "school_server/ServerKeyFile.h"
 #include "school_server/TeacherStore.h"
 #include "school_server/TlsCertificate.h"
+#include "school_server/WebSite.h"
 #include "server/Keystile_LocalSettings.h"
 #include "server/Keystile_Security.h"
 
@@ -341,6 +342,26 @@ void PrintGameCommand(const HttpSettings& http, int port, const std::filesystem:
     }
 }
 
+// The web build that serve hands to browsers: --web DIR, else the build's or the package's; none
+// when there is no such folder and none was asked for.
+Result<std::shared_ptr<const WebSite>> WebSiteFor(const AdminCommandLine& line, const std::filesystem::path& folder,
+                                                  const std::string& requestPath) {
+    using R = Result<std::shared_ptr<const WebSite>>;
+    std::optional<std::filesystem::path> site;
+    if (auto given = line.Value("web")) {
+        if (!WebSite::HoldsWebBuild(*given)) {
+            return R::Failure("--web " + *given + " holds no web build (index.html and sampler/index.html; make web)");
+        }
+        site = *given;
+    } else {
+        site = WebSite::DefaultFolder("/proc/self/exe");
+    }
+    if (!site) return std::shared_ptr<const WebSite>();
+    auto publicKey = ReadFile(folder / certificateFile);
+    if (!publicKey) return R::Failure("the web build needs the games' key file: " + publicKey.error());
+    return std::make_shared<const WebSite>(WebSite::Settings{*site, requestPath, *publicKey});
+}
+
 int Serve(const Command& command, const AdminCommandLine& line, AdminContext& context) {
     auto port = line.Number("port", 0, 65535);
     auto threads = line.Number("threads", 1, 256);
@@ -370,6 +391,9 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
         http.tlsCertificate = folder / tlsCertificateFile;
         http.tlsKey = folder / tlsKeyFile;
     }
+    auto web = WebSiteFor(line, folder, http.path);
+    if (!web) return UsageError(command, context, web.error());
+    http.web = std::move(*web);
     auto opened = OpenStore(line, false);
     if (!opened) return Fail(command, context, opened.error());
     auto key = ServerKeyFile::Load(DataFolder(line) / privateKeyFile);
@@ -403,6 +427,15 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     context.out << "Teachers' pages: " << (http.tlsCertificate ? "https" : "http") << "://" << UrlHost(http.bind) << ":"
                 << *bound << "/teacher/\n";
     PrintGameCommand(http, *bound, folder, context);
+    if (http.web) {
+        const std::string origin = std::string(http.tlsCertificate ? "https" : "http") + "://" +
+                                   UrlHost(IsLoopback(http.bind) ? "127.0.0.1" : NetworkAddress(http.bind)) + ":" +
+                                   std::to_string(*bound);
+        context.out << "In a browser: " << origin << "/ (the school edition), " << origin
+                    << "/sampler/ (the Sampler edition)\n";
+    } else {
+        context.out << "No web build to serve (make web, or --web DIR): browsers get no game here.\n";
+    }
     context.out.flush();
     server.Serve();
     // The watcher is still waiting when the server stopped for another reason.
@@ -787,7 +820,9 @@ const std::vector<Command>& Commands() {
           {"client-connections", "N", "connections one client address may hold (default 64; 0: any, behind a proxy)"},
           {"max-hashes", "N", "password checks at once (default: one per processor thread)"},
           {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 19 each)"},
-          {"news", "TEXT", "the news text the game shows in its log at the login screen"}},
+          {"news", "TEXT", "the news text the game shows in its log at the login screen"},
+          {"web", "DIR", "the web build to serve: the school edition at /, the Sampler at /sampler/ (default: the "
+                         "build's or the package's, when there is one)"}},
          Serve},
         {"add-school", "add-school --name NAME", "Adds a school.", {{"name", "NAME", "the school's name", true}}, AddSchool},
         {"add-class", "add-class --school ID --name NAME [--course ID]", "Adds a class to a school.",

@@ -559,6 +559,23 @@ private:
     std::function<void()> onShutdown;
 };
 
+// A file of the web build. Sent through a provider of known length, so that the library neither
+// compresses again what is compressed already nor holds a second copy; ranges (a video's seek)
+// are answered from the same bytes.
+void ServeWebFile(const WebSite& web, const httplib::Request& request, httplib::Response& response) {
+    WebSite::Answer answer = web.Get(request.path, request.get_header_value("Accept-Encoding"));
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
+    if (!answer.location.empty()) response.set_header("Location", answer.location);
+    std::shared_ptr<const std::string> body = std::move(answer.body);
+    if (!body || body->empty()) return response.set_content("", answer.contentType);
+    response.set_content_provider(body->size(), answer.contentType,
+                                  [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                      sink.write(body->data() + offset, length);
+                                      return true;
+                                  });
+}
+
 struct TlsContextDeleter {
     void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
 };
@@ -646,9 +663,17 @@ Result<int> SchoolHttpServer::Bind() {
     });
     teacherPages = std::make_unique<TeacherPages>(service, tlsContext != nullptr);
     teacherPages->Register(*server);
-    server->Get("/", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content("Zimbly school server\n", "text/plain; charset=UTF-8");
-    });
+    // Every other GET goes to the web build: this route takes any path, so it stays the last one
+    // registered (the library tries routes in the order they were added).
+    if (settings.web) {
+        server->Get(R"(/.*)", [web = settings.web](const httplib::Request& request, httplib::Response& response) {
+            ServeWebFile(*web, request, response);
+        });
+    } else {
+        server->Get("/", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content("Zimbly school server\n", "text/plain; charset=UTF-8");
+        });
+    }
     server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
         if (response.status >= 400) {
             Log::Warning("school server: HTTP " + std::to_string(response.status) + " for " + request.method + " " +

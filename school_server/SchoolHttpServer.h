@@ -2,6 +2,7 @@
 
 #include "engine/Result.h"
 #include "school_server/SchoolService.h"
+#include "school_server/WebSite.h"
 
 #include <chrono>
 #include <cstddef>
@@ -32,6 +33,9 @@ struct HttpSettings {
     int connectionsPerAddress = 64;
     std::optional<std::filesystem::path> tlsCertificate;
     std::optional<std::filesystem::path> tlsKey;
+    // The web build's pages and files (WebSite.h), answered to every GET; none: "/" says only
+    // which server this is.
+    std::shared_ptr<const WebSite> web;
 };
 
 // The HTTP face of the school service: form posts to the game's request path, over HTTPS when

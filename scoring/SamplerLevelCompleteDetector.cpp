@@ -1,5 +1,6 @@
 #include "scoring/SamplerLevelCompleteDetector.h"
 
+#include "engine/FileSystem.h"
 #include "game_state/GameManager.h"
 
 namespace zimbly {
@@ -29,7 +30,9 @@ void SamplerLevelCompleteDetector::CreateProgressData() {
     } else {
         result->PlayerSolution = bestProgram;
     }
+    const std::uint64_t before = LastingWrites::Latest();
     lastSaveSucceeded = GameManager::instance->SaveGame().ok();
+    lastSaveTicket = lastSaveSucceeded && LastingWrites::Latest() != before ? LastingWrites::Latest() : 0;
 }
 
 void SamplerLevelCompleteDetector::SendProgressData() {
@@ -41,8 +44,18 @@ void SamplerLevelCompleteDetector::SendProgressData() {
     savingTimer = 4;
     // The save was written (or failed) before this point; saying "Saved!" after a failure would
     // tell the child the stars are safe when they are not.
-    ShowSendDataPanel(lastSaveSucceeded ? "Saved!" : "Saving failed!", 1);
+    const std::optional<Status> lasting = lastSaveSucceeded ? LastingWrites::Outcome(lastSaveTicket) : std::nullopt;
+    if (!lastSaveSucceeded || lasting) {
+        ShowSendDataPanel(lastSaveSucceeded && lasting->ok() ? "Saved!" : "Saving failed!", 1);
+    } else {
+        StartRoutine(ShowLastingOutcome(lastSaveTicket));
+    }
     ShowLevelCompletePanel();
+}
+
+Routine SamplerLevelCompleteDetector::ShowLastingOutcome(std::uint64_t ticket) {
+    co_await WaitUntil([&ticket] { return LastingWrites::Outcome(ticket).has_value(); });
+    ShowSendDataPanel(LastingWrites::Outcome(ticket)->ok() ? "Saved!" : "Saving failed!", 1);
 }
 
 void SamplerLevelCompleteDetector::ResetPosition() {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/Routine.h"
 #include "scoring/FinishDetector.h"
+
+#include <cstdint>
 
 namespace zimbly {
 
@@ -19,18 +22,26 @@ public:
     int oldScore = 0;
     // Whether the last completion's save file was written.
     bool lastSaveSucceeded = false;
+    // Where the platform copies the written file to lasting storage later (the browser), the
+    // copy's ticket (LastingWrites); 0 when the write itself was the lasting one.
+    std::uint64_t lastSaveTicket = 0;
 
     // The record as the base builds it; the program, score and moves go into the level's record
     // only when the run improves on its best (a higher score, or the same in fewer moves); then
     // the save file is written.
     void CreateProgressData() override;
-    // "Saving data...", then "Saved!" (or "Saving failed!" when the file could not be written:
-    // the result stays in memory) and the popup.
+    // "Saving data...", then "Saved!" (or "Saving failed!" when the file could not be written,
+    // or its lasting copy failed: the result stays in memory) and the popup. Where the copy ends
+    // later, "Saving data..." stays until it has.
     void SendProgressData() override;
     void ResetPosition() override;
 
 protected:
     bool IsLoggedIn() const override;
+
+private:
+    // "Saved!" or "Saving failed!" once the lasting copy of the save has ended.
+    Routine ShowLastingOutcome(std::uint64_t ticket);
     int ScoreBeforeCompletion() const override { return oldScore; }
 };
 

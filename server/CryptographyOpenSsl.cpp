@@ -129,4 +129,15 @@ Result<std::vector<std::uint8_t>> RsaOaepEncrypt(std::span<const std::uint8_t> m
     return encrypted;
 }
 
+// OpenSSL answers at once.
+Later<std::array<std::uint8_t, 32>> Sha256Later(std::span<const std::uint8_t> input) {
+    return Later<std::array<std::uint8_t, 32>>::Now(Sha256(input));
+}
+
+Later<std::vector<std::uint8_t>> RsaOaepEncryptLater(std::span<const std::uint8_t> modulus,
+                                                     std::span<const std::uint8_t> exponent,
+                                                     std::span<const std::uint8_t> plain, int minimumModulusBits) {
+    return Later<std::vector<std::uint8_t>>::Now(RsaOaepEncrypt(modulus, exponent, plain, minimumModulusBits));
+}
+
 }  // namespace zimbly::KeystileAsset

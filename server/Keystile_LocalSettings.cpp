@@ -74,6 +74,7 @@ void Keystile_LocalSettings::RestoreDefaults() {
     GameVersion = defaultGameVersion;
     PublicKeyFile.clear();
     PinnedPublicKey.clear();
+    PageScheme.clear();
 }
 
 Status Keystile_LocalSettings::SetURLtoDomain(std::string_view hostAndPrefix) {
@@ -221,6 +222,7 @@ namespace zimbly::Helpers {
 
 std::string GetHttpType() {
     using KeystileAsset::Keystile_LocalSettings;
+    if (!Keystile_LocalSettings::PageScheme.empty()) return Keystile_LocalSettings::PageScheme;
     return KeystileAsset::EqualsIgnoringCase(KeystileAsset::HostOf(Keystile_LocalSettings::URLtoDomain), "localhost")
                ? "http://"
                : "https://";

@@ -37,6 +37,10 @@ public:
     // when it carries none. Set by PrepareSchoolEdition; the app gives it to its HTTP backend,
     // which then accepts no other key over https, whoever signed the certificate.
     static inline std::string PinnedPublicKey;
+    // In the browser, the scheme of the page ("http://" or "https://"): the school edition there
+    // speaks to the server that served its page, as the browser reached it (the browser itself
+    // refuses anything else). Empty elsewhere, where GetHttpType decides from the host.
+    static inline std::string PageScheme;
 
     static void RestoreDefaults();
 

@@ -90,7 +90,7 @@ void Keystile_Manager::Login(std::string_view username, std::string_view passwor
     if (CharacterCount(username) < 3) return CallError(methodForError, "Username must be at least 3 characters long.");
     if (CharacterCount(password) < 3) return CallError(methodForError, "Password must be at least 3 characters long.");
     Send("Login", std::move(methodForSuccess), std::move(methodForError),
-         {std::string(username), S::hash(password)});
+         {std::string(username), std::string(password)}, 1);
 }
 
 void Keystile_Manager::Register(std::string_view username, std::string_view mail, std::string_view password,
@@ -102,7 +102,7 @@ void Keystile_Manager::Register(std::string_view username, std::string_view mail
     if (!ValidMail(mail)) return CallError(methodForError, "Your email address is not valid.");
     if (CharacterCount(password) < 3) return CallError(methodForError, "Your password must be at least 3 characters long.");
     Send("Register", std::move(methodForSuccess), std::move(methodForError),
-         {std::string(mail), std::string(username), S::hash(password)});
+         {std::string(mail), std::string(username), std::string(password)}, 2);
 }
 
 void Keystile_Manager::Modify(std::string_view username, std::string_view mail, std::string_view password,
@@ -115,7 +115,7 @@ void Keystile_Manager::Modify(std::string_view username, std::string_view mail, 
     if (!ValidMail(mail)) return CallError(methodForError, "Email address is not valid.");
     if (CharacterCount(password) < 3) return CallError(methodForError, "Password must be at least 3 characters long.");
     Send("Modify", std::move(methodForSuccess), std::move(methodForError),
-         {std::string(mail), std::string(username), S::hash(password)});
+         {std::string(mail), std::string(username), std::string(password)}, 2);
 }
 
 void Keystile_Manager::Notice(SuccessCallback methodForSuccess, ErrorCallback methodForError) {
@@ -210,19 +210,20 @@ void Keystile_Manager::ChangeUserRole(std::string_view username, Keystile_UserRo
 }
 
 void Keystile_Manager::ExecuteOnServer(std::string action, SuccessCallback methodForSuccess,
-                                       ErrorCallback methodForError, Values datas) {
-    Send(std::move(action), std::move(methodForSuccess), std::move(methodForError), std::move(datas));
+                                       ErrorCallback methodForError, Values datas,
+                                       std::optional<std::size_t> passwordAt) {
+    Send(std::move(action), std::move(methodForSuccess), std::move(methodForError), std::move(datas), passwordAt);
 }
 
 void Keystile_Manager::Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError,
-                            Values infoToEncrypt) {
+                            Values infoToEncrypt, std::optional<std::size_t> passwordAt) {
     // A routine cannot run on an inactive or destroyed object; the caller must still hear of it.
     if (IsDestroyed() || !gameObject().ActiveInHierarchy()) {
         Log::Error("Keystile_Manager: the action \"" + action + "\" was not sent: the request component is not active");
         return CallError(methodForError, notActive);
     }
     StartRoutine(createForm(std::move(action), std::move(methodForResult), std::move(methodForError),
-                            std::move(infoToEncrypt)));
+                            std::move(infoToEncrypt), passwordAt));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,12 +238,37 @@ std::string Keystile_Manager::PayloadText(const Values& values) {
     return payload;
 }
 
+namespace {
+
+// "EncryptedInfo": the payload text and the token, Rijndael-encrypted; the values are wiped.
+Result<std::string> EncryptedInfo(Keystile_Manager::Values& values, const std::string& token) {
+    std::string payload = Keystile_Manager::PayloadText(values);
+    for (auto& value : values) {
+        if (value) Wipe(*value);
+    }
+    payload += token;
+    Result<std::string> encrypted = S::AES_encrypt(payload);
+    Wipe(payload);
+    return encrypted;
+}
+
+}  // namespace
+
 Routine Keystile_Manager::createForm(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError,
-                                     Values infoToEncrypt) {
-    // Building and sending: runs at once, inside the operation that started the request.
+                                     Values infoToEncrypt, std::optional<std::size_t> passwordAt) {
+    // Building and sending: runs at once, inside the operation that started the request, where
+    // the platform's cryptography answers at once (OpenSSL); the browser's answers in a later
+    // frame, and the routine waits for it without holding the frame.
     if (action.empty()) {
         Log::Error("createForm: No action has been set.");
         co_return;
+    }
+    if (passwordAt && *passwordAt < infoToEncrypt.size() && infoToEncrypt[*passwordAt]) {
+        std::string& password = *infoToEncrypt[*passwordAt];
+        Later<std::string> hashed = S::hashLater(password);
+        Wipe(password);
+        if (!hashed.Ready()) co_await WaitUntil([&hashed] { return hashed.Ready(); });
+        password = std::move(*hashed.Get());
     }
     // A value holding a marker would pose as several values (or, once the server removes every
     // "<ENC_END>", join into a separator), so the server would read fields the caller never gave.
@@ -257,6 +283,7 @@ Routine Keystile_Manager::createForm(std::string action, SuccessCallback methodF
 
     Keystile_Session& session = Keystile::Session();
     HttpForm form;
+    std::optional<Result<std::string>> encrypted;
     form.AddField("Action", action);
     form.AddField("GameName", Keystile_LocalSettings::GameName);
     form.AddField("GameVersion", Keystile_LocalSettings::GameVersion);
@@ -267,12 +294,17 @@ Routine Keystile_Manager::createForm(std::string action, SuccessCallback methodF
         // Every logged-out request carries a new key set, sealed with the server's public key.
         const Status prepared = S::PrepareSecurityInformation();
         const bool keySetMade = !session.AES_Key.empty() && !session.AES_IV.empty() && !session.Session_token.empty();
-        Result<std::string> aesKeys = Result<std::string>::Failure("no key set");
+        Later<std::string> sealed = Later<std::string>::Now(Result<std::string>::Failure("no key set"));
         if (prepared) {
             std::string keySet = session.AES_Key + std::string(S::separator) + session.AES_IV;
-            aesKeys = S::RSA_encrypt(keySet);
+            sealed = S::RSA_encryptLater(keySet);
             Wipe(keySet);
         }
+        // The values are sealed under this request's key set before any wait: another request
+        // made meanwhile replaces the session's.
+        encrypted = EncryptedInfo(infoToEncrypt, session.Session_token);
+        if (!sealed.Ready()) co_await WaitUntil([&sealed] { return sealed.Ready(); });
+        Result<std::string>& aesKeys = sealed.Get();
         if (!aesKeys) {
             Log::Error("createForm: the action \"" + action + "\" was not sent: " +
                        (keySetMade ? "the school server's public key is missing or unusable"
@@ -284,19 +316,13 @@ Routine Keystile_Manager::createForm(std::string action, SuccessCallback methodF
         form.AddField("NotConnectedYet", "true");
     }
 
-    std::string payload = PayloadText(infoToEncrypt);
-    for (auto& value : infoToEncrypt) {
-        if (value) Wipe(*value);
-    }
-    payload += session.Session_token;
-    Result<std::string> encrypted = S::AES_encrypt(payload);
-    Wipe(payload);
-    if (!encrypted) {
+    if (!encrypted) encrypted = EncryptedInfo(infoToEncrypt, session.Session_token);
+    if (!*encrypted) {
         Log::Error("createForm: the action \"" + action + "\" was not sent: its values could not be encrypted");
         CallError(methodForError, noSecureConnection);
         co_return;
     }
-    form.AddField("EncryptedInfo", std::move(*encrypted));
+    form.AddField("EncryptedInfo", std::move(**encrypted));
 
     HttpRequest request = Http::Post(Keystile_LocalSettings::RequestURL(), std::move(form));
     co_await WaitUntil([&request] { return request.IsDone(); });

@@ -79,9 +79,12 @@ public:
     void ChangeUserRole(std::string_view username, Keystile_UserRole role, SuccessCallback methodForSuccess,
                         ErrorCallback methodForError);
 
-    // What the game's callers use: any action with its values as given, no checks.
+    // What the game's callers use: any action with its values as given, no checks. The value at
+    // `passwordAt`, when given, is a password: it goes as its hash (Keystile_Security::hash),
+    // made where the platform makes it, later in the browser. Callers that send a password give
+    // it so rather than hashing it themselves, which the browser cannot do at once.
     void ExecuteOnServer(std::string action, SuccessCallback methodForSuccess, ErrorCallback methodForError,
-                         Values datas);
+                         Values datas, std::optional<std::size_t> passwordAt = std::nullopt);
 
     // An answer body as the list of its pieces, the session token last; nothing when the body is
     // empty, the session has no key set ("Disconnected."), the delimiter is missing, the encrypted
@@ -98,10 +101,12 @@ protected:
 
 private:
     // Checks that this component can run a request, then starts createForm.
-    void Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError, Values infoToEncrypt);
+    // The value at passwordAt is a password: it travels as its hash (Keystile_Security::hash).
+    void Send(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError, Values infoToEncrypt,
+              std::optional<std::size_t> passwordAt = std::nullopt);
     // The request: build and post the form, then (in a later frame) read the answer.
     Routine createForm(std::string action, SuccessCallback methodForResult, ErrorCallback methodForError,
-                       Values infoToEncrypt);
+                       Values infoToEncrypt, std::optional<std::size_t> passwordAt);
 };
 
 // A callback that calls `method` of `target` while the target lives and does nothing once it is

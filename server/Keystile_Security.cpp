@@ -153,6 +153,28 @@ char HexCharacter(unsigned nibble) {
     return static_cast<char>('0' + n + (((9 - n) >> 8) & ('a' - '0' - 10)));
 }
 
+// The lower-case hexadecimal text of a digest; "" when there is none, which makes the server
+// refuse the login (only a broken library, or an immediate call in the browser, gets there).
+std::string HexDigest(Result<std::array<std::uint8_t, 32>> digest) {
+    if (!digest) {
+        Log::Error("hash: " + digest.error());
+        return "";
+    }
+    std::string hex;
+    hex.reserve(2 * digest->size());
+    for (const std::uint8_t byte : *digest) {
+        hex.push_back(HexCharacter(byte >> 4));
+        hex.push_back(HexCharacter(byte & 0x0f));
+    }
+    Wipe(*digest);
+    return hex;
+}
+
+Result<std::string> SealedText(Result<Bytes> encrypted) {
+    if (!encrypted) return Fail<std::string>("RSA_encrypt: " + encrypted.error());
+    return Base64Encode(*encrypted);
+}
+
 }  // namespace
 
 void Keystile_Security::SetTextResourceReader(TextResourceReader reader) { ResourceReader() = std::move(reader); }
@@ -235,8 +257,26 @@ Result<std::string> Keystile_Security::RSA_encrypt(std::string_view toBeEncrypte
     auto exponent = Base64Decode(session.PublicExponent);
     if (!exponent) return Fail<std::string>("RSA_encrypt: the public exponent is not Base64 (" + exponent.error() + ")");
     auto encrypted = RsaOaepEncrypt(*modulus, *exponent, AsBytes(toBeEncrypted), minimumModulusBits);
-    if (!encrypted) return Fail<std::string>("RSA_encrypt: " + encrypted.error());
-    return Base64Encode(*encrypted);
+    return SealedText(std::move(encrypted));
+}
+
+Later<std::string> Keystile_Security::RSA_encryptLater(std::string_view toBeEncrypted) {
+    const Keystile_Session& session = Keystile::Session();
+    if (session.PublicModulus.empty() || session.PublicExponent.empty()) {
+        return Later<std::string>::Now(Fail<std::string>("EncryptWithPublicKey : Modulus or Exponent not received !"));
+    }
+    auto modulus = Base64Decode(session.PublicModulus);
+    if (!modulus) {
+        return Later<std::string>::Now(
+            Fail<std::string>("RSA_encrypt: the public modulus is not Base64 (" + modulus.error() + ")"));
+    }
+    auto exponent = Base64Decode(session.PublicExponent);
+    if (!exponent) {
+        return Later<std::string>::Now(
+            Fail<std::string>("RSA_encrypt: the public exponent is not Base64 (" + exponent.error() + ")"));
+    }
+    return RsaOaepEncryptLater(*modulus, *exponent, AsBytes(toBeEncrypted), minimumModulusBits)
+        .Then<std::string>([](Result<Bytes> encrypted) { return SealedText(std::move(encrypted)); });
 }
 
 Result<std::string> Keystile_Security::AES_encrypt(std::string_view input) {
@@ -273,21 +313,14 @@ Result<std::string> Keystile_Security::AES_decrypt(std::string_view input) {
 
 std::string Keystile_Security::hash(std::string_view input) {
     if (input.empty()) return "";
-    auto digest = Sha256(AsBytes(input));
-    if (!digest) {
-        // Only a broken library (or a build without one) gets here; "" makes the server refuse
-        // the login.
-        Log::Error("hash: " + digest.error());
-        return "";
-    }
-    std::string hex;
-    hex.reserve(2 * digest->size());
-    for (const std::uint8_t byte : *digest) {
-        hex.push_back(HexCharacter(byte >> 4));
-        hex.push_back(HexCharacter(byte & 0x0f));
-    }
-    Wipe(*digest);
-    return hex;
+    return HexDigest(Sha256(AsBytes(input)));
+}
+
+Later<std::string> Keystile_Security::hashLater(std::string_view input) {
+    if (input.empty()) return Later<std::string>::Now(std::string());
+    return Sha256Later(AsBytes(input)).Then<std::string>([](Result<std::array<std::uint8_t, 32>> digest) {
+        return Result<std::string>(HexDigest(std::move(digest)));
+    });
 }
 
 Result<std::string> Keystile_Security::randomString(int size) {

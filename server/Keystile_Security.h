@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Result.h"
+#include "server/Cryptography.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,6 +58,9 @@ public:
 
     // Base64 of the RSA-OAEP encryption of the UTF-8 text under the session's public key.
     static Result<std::string> RSA_encrypt(std::string_view toBeEncrypted);
+    // The same, answering later where the platform's cryptography does (the browser's); the
+    // session's public key is read at the call.
+    static Later<std::string> RSA_encryptLater(std::string_view toBeEncrypted);
     // Base64 of the Rijndael encryption of input + "<ENC_END>" under the session's key set.
     static Result<std::string> AES_encrypt(std::string_view input);
     // The decrypted text with every "<ENC_END>" removed. Fails on "", on text that is not
@@ -66,6 +70,8 @@ public:
 
     // Lower-case hexadecimal SHA-256 of the UTF-8 of input (64 characters); "" for "".
     static std::string hash(std::string_view input);
+    // The same, answering later where the platform's cryptography does; "" for "" and on failure.
+    static Later<std::string> hashLater(std::string_view input);
     // `size` characters of stringCharacters, each drawn uniformly from the cryptographic random
     // source; "" for a size of 0 or less. Fails only when the random source does.
     static Result<std::string> randomString(int size);

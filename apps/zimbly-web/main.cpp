@@ -1,6 +1,8 @@
-// zimbly-web: the Sampler edition on a web page (make web). Wiring only: the data folder from the
-// browser's storage first, then the platform on the page's canvas, the game's scenes, the course
-// choice. The page (shell.html) shows what goes wrong through Module.zimblyEvent.
+// zimbly-web: the game on a web page (make web). Wiring only: the data folder from the browser's
+// storage first, then the platform on the page's canvas, then the edition the page asks for: the
+// school edition when the page hands the school server's settings (Module.zimblySchool, written
+// into the page by the school server that served it), else the Sampler edition's course choice.
+// The page (shell.html) shows what goes wrong through Module.zimblyEvent.
 #include "editor/CommandTemplates.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -8,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/render/PictureFiles.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiList.h"
 #include "engine/video/VideoBackend.h"
 #include "menus/SceneNames.h"
@@ -15,14 +18,30 @@
 #include "platform/web/WebStorage.h"
 #include "presentation/GamePresentation.h"
 #include "scenes/GameScenes.h"
+#include "server/Keystile.h"
+#include "server/Keystile_LocalSettings.h"
+#include "server/Keystile_Manager.h"
+#include "server/Keystile_Security.h"
 
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 EM_JS(void, ZimblyPageEvent, (const char* kind, const char* text), {
     if (Module.zimblyEvent) Module.zimblyEvent(UTF8ToString(kind), UTF8ToString(text));
+});
+
+// One setting of the school server the page was handed ("" when the page is the Sampler's).
+EM_JS(int, ZimblySchoolSettingSize, (const char* name), {
+    var school = Module.zimblySchool;
+    var value = school ? school[UTF8ToString(name)] : undefined;
+    return typeof value === "string" ? lengthBytesUTF8(value) : -1;
+});
+EM_JS(void, ZimblySchoolSettingCopy, (const char* name, char* into, int size), {
+    stringToUTF8(Module.zimblySchool[UTF8ToString(name)], into, size + 1);
 });
 
 namespace zimbly {
@@ -33,6 +52,41 @@ constexpr const char* kContent = "/content";
 std::unique_ptr<WebPlatform>& Platform() {
     static std::unique_ptr<WebPlatform> platform;
     return platform;
+}
+
+std::optional<std::string> SchoolSetting(const char* name) {
+    const int size = ZimblySchoolSettingSize(name);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size) + 1, '\0');
+    ZimblySchoolSettingCopy(name, value.data(), size);
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+// The school server that served the page: its requests go back to the page's origin. Fails with
+// a reason for the person who set the server up.
+Status PrepareSchool() {
+    using KeystileAsset::Keystile_LocalSettings;
+    using KeystileAsset::Keystile_Security;
+    const auto host = SchoolSetting("host");
+    const auto scheme = SchoolSetting("scheme");
+    const auto path = SchoolSetting("path");
+    const auto key = SchoolSetting("publicKey");
+    if (!host || !scheme || !path || !key) return Status::Failure("the page lacks the school server's settings");
+    if (*scheme != "http://" && *scheme != "https://") return Status::Failure("the page's scheme is not http or https");
+    if (Status ok = Keystile_LocalSettings::SetURLtoDomain(*host); !ok) return ok;
+    if (Status ok = Keystile_LocalSettings::SetURLtoServer(*path); !ok) return ok;
+    if (auto name = SchoolSetting("gameName"); name && !name->empty()) Keystile_LocalSettings::GameName = *name;
+    Keystile_LocalSettings::PageScheme = *scheme;
+    Keystile_Security::SetTextResourceReader([text = *key](std::string_view name) -> Result<std::string> {
+        if (name == "PublicCertificate") return text;
+        return Result<std::string>::Failure("no text resource \"" + std::string(name) + "\"");
+    });
+    std::string modulus, exponent;
+    if (!Keystile_Security::readPublicCertificate(modulus, exponent)) {
+        return Status::Failure("the school server handed the page no usable public key");
+    }
+    return Success();
 }
 
 void Start(Status storage) {
@@ -47,12 +101,33 @@ void Start(Status storage) {
     Application::SetContentFolder(kContent);
     VideoFolder::SetPath(std::string(kContent) + "/video");
     PictureFiles::RegisterFolder(std::string(kContent) + "/video");
-    RegisterGameScenes(engine);
     RegisterCommandTemplates(engine.Templates());
-    engine.LoadScene(SceneNames::SamplerSplash);
+    const bool school = SchoolSetting("host").has_value();
+    if (school) {
+        if (Status ready = PrepareSchool(); !ready) {
+            Log::Error("zimbly: " + ready.error());
+            ZimblyPageEvent("failed", ready.error().c_str());
+            return;
+        }
+        RegisterSchoolScenes(engine);
+        if (engine.Scenes().IndexOf(SceneNames::SchoolStart) >= 0) {
+            engine.LoadScene(SceneNames::SchoolStart);
+        } else {
+            ZimblyPageEvent("notice", "The school edition's screens are not in this build yet.");
+        }
+    } else {
+        RegisterGameScenes(engine);
+        engine.LoadScene(SceneNames::SamplerSplash);
+    }
     Platform()->Run();
     if (!storage) ZimblyPageEvent("storage-failed", storage.error().c_str());
-    ZimblyPageEvent("started", "");
+    ZimblyPageEvent("started", school ? "school" : "sampler");
+}
+
+// The school server's answers to the page's test entry, one a line, newest last.
+std::string& SchoolTestJournal() {
+    static std::string journal;
+    return journal;
 }
 
 }  // namespace
@@ -63,6 +138,64 @@ void Start(Status storage) {
 // "left top width height" in CSS pixels ("" when there is none). The children's names of an
 // object, one a line.
 extern "C" {
+
+// Sends one request of the school protocol through the active scene's request component (made
+// when the scene has none): "News" with no values, "Login" with a user name and a password, any
+// other action with the values given one a line. Each answer adds a line to the journal that
+// ZimblySchoolJournal returns: "ok" and the fields joined by "|", or "error" and the message.
+EMSCRIPTEN_KEEPALIVE void ZimblySchoolRequest(const char* action, const char* values) {
+    using zimbly::KeystileAsset::Keystile;
+    using zimbly::KeystileAsset::Keystile_Manager;
+    if (!zimbly::Platform()) return;
+    zimbly::Engine& engine = zimbly::Platform()->engine();
+    if (!Keystile::Manager()) engine.ActiveScene().CreateObject("Keystile")->AddComponent<Keystile_Manager>();
+    const std::string name = action;
+    auto success = [name](const std::vector<std::string>& fields) {
+        std::string line = name + " ok";
+        for (const std::string& field : fields) line += "|" + field;
+        zimbly::SchoolTestJournal() += line + "\n";
+        // What the login screen does with a login answer: the session from then on.
+        if (name == "Login" && fields.size() > 1) {
+            Keystile::Session().Session_id = fields[1];
+            Keystile::Session().LoggedIn = true;
+        }
+    };
+    auto failure = [name](const std::string& message) { zimbly::SchoolTestJournal() += name + " error " + message + "\n"; };
+    std::vector<std::string> lines;
+    std::string text = values;
+    for (std::size_t at = 0; !text.empty();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    if (name == "News") {
+        Keystile::Manager()->News(success, failure);
+    } else if (name == "Login") {
+        lines.resize(2);
+        Keystile::Manager()->Login(lines[0], lines[1], success, failure);
+    } else {
+        Keystile_Manager::Values datas(lines.begin(), lines.end());
+        Keystile::Manager()->ExecuteOnServer(name, success, failure, std::move(datas));
+    }
+}
+
+// Opens a scene of the build by its name (the benchmark's large level); "" when there is one of
+// that name, else why not.
+EMSCRIPTEN_KEEPALIVE const char* ZimblyLoadScene(const char* name) {
+    static std::string refusal;
+    refusal.clear();
+    if (!zimbly::Platform()) {
+        refusal = "the game has not started";
+    } else if (zimbly::Platform()->engine().Scenes().IndexOf(name) < 0) {
+        refusal = std::string("no scene ") + name;
+    } else {
+        zimbly::Platform()->engine().LoadScene(name);
+    }
+    return refusal.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* ZimblySchoolJournal() { return zimbly::SchoolTestJournal().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const char* ZimblyActiveScene() {
     static std::string name;
@@ -101,6 +234,17 @@ EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
     where = std::to_string(bottomLeft.x) + " " + std::to_string(topRight.y) + " " +
             std::to_string(topRight.x - bottomLeft.x) + " " + std::to_string(bottomLeft.y - topRight.y);
     return where.c_str();
+}
+
+// The text an active object's Text shows ("" when it has none).
+EMSCRIPTEN_KEEPALIVE const char* ZimblyText(const char* path) {
+    static std::string text;
+    text.clear();
+    zimbly::GameObject* object = zimbly::Platform() ? FindForPage(path) : nullptr;
+    if (object && object->ActiveInHierarchy()) {
+        if (const auto* shown = object->GetComponent<zimbly::Text>()) text = shown->text;
+    }
+    return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* ZimblyChildren(const char* path) {

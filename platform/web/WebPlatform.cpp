@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/web/WebHttp.h"
+#include "platform/web/WebVideo.h"
 #include "platform/web/WebKeys.h"
 
 #include <GLES3/gl3.h>
@@ -84,6 +85,7 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     if (!renderer) return Made::Failure("the renderer does not start: " + renderer.error());
     platform->rendererInstance = std::move(*renderer);
     platform->httpBackend = std::make_unique<WebHttp>();
+    platform->videoBackend = std::make_unique<WebVideo>();
 
     Application::SetPlatform("WebGL", ZimblyIsHandheld() ? DeviceType::Handheld : DeviceType::Desktop);
     Application::SetOpenURLHandler(OpenUrl);

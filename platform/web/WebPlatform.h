@@ -12,6 +12,7 @@
 namespace zimbly {
 
 class WebHttp;
+class WebVideo;
 
 struct WebOptions {
     // The canvas of the page the game draws on (a CSS selector).
@@ -68,6 +69,7 @@ private:
     int context = 0;
     std::unique_ptr<AudioBackend> audioBackend;
     std::unique_ptr<WebHttp> httpBackend;
+    std::unique_ptr<WebVideo> videoBackend;
     std::unique_ptr<GlesRenderer> rendererInstance;
     std::unique_ptr<Engine> engineInstance;
     int canvasWidth = 0, canvasHeight = 0;

@@ -5,13 +5,14 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 
 // Module.zimblyStorage counts the copies into IndexedDB (for the page and its tests) and keeps
-// the last failure; Module.zimblyEvent, when the page defines it, shows a failure to the player.
+// the last failure. Each copy's outcome goes to LastingWrites, where the game sees it as its save's.
 EM_JS(void, ZimblyMountIndexedDb, (const char* folder), {
     var path = UTF8ToString(folder);
     var state = Module.zimblyStorage = {mounted: false, saves: 0, failures: 0, lastError: "", busy: false, again: false};
@@ -30,21 +31,23 @@ EM_JS(void, ZimblyMountIndexedDb, (const char* folder), {
 });
 
 // One copy at a time: IndexedDB copies that overlap do the work twice and may finish out of order.
-EM_JS(void, ZimblySyncIndexedDb, (), {
+// A copy holds every write made before it began: it ends the tickets up to `ticket`.
+EM_JS(void, ZimblySyncIndexedDb, (double ticket), {
     var state = Module.zimblyStorage;
     if (!state || !state.mounted) return;
     if (state.busy) { state.again = true; return; }
     state.busy = true;
     FS.syncfs(false, function(err) {
         state.busy = false;
+        var text = "";
         if (err) {
             state.failures += 1;
-            state.lastError = String(err.message || err);
+            text = state.lastError = String(err.message || err);
             console.error('Storage: the save could not be kept in this browser: ' + state.lastError);
-            if (Module.zimblyEvent) Module.zimblyEvent('save-failed', state.lastError);
         } else {
             state.saves += 1;
         }
+        Module.ccall('ZimblyWebStorageSynced', null, ['number', 'string'], [ticket, text]);
         if (state.again) { state.again = false; _ZimblyWebStorageSyncAgain(); }
     });
 });
@@ -71,7 +74,7 @@ void WebStorage::MountDataFolder(std::function<void(Status loaded)> ready) {
             return Status::Failure("the browser's storage is not open, so " + written.filename().string() +
                                    " lasts only until the page is closed");
         }
-        ZimblySyncIndexedDb();
+        ZimblySyncIndexedDb(static_cast<double>(LastingWrites::Begin()));
         return Success();
     });
     ZimblyMountIndexedDb(kFolder);
@@ -88,6 +91,17 @@ EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageMounted(const char* failure) {
     if (ready) ready(text.empty() ? zimbly::Success() : zimbly::Status::Failure(text));
 }
 
-EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageSyncAgain() { ZimblySyncIndexedDb(); }
+EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageSyncAgain() {
+    ZimblySyncIndexedDb(static_cast<double>(zimbly::LastingWrites::Latest()));
+}
+
+// A failed copy is a save that did not last: its writers show it as a failed save.
+EMSCRIPTEN_KEEPALIVE void ZimblyWebStorageSynced(double ticket, const char* failure) {
+    const std::string text = failure ? failure : "";
+    if (!text.empty()) zimbly::Log::Error("Storage: the save could not be kept in this browser: " + text);
+    zimbly::LastingWrites::Finish(static_cast<std::uint64_t>(ticket),
+                                  text.empty() ? zimbly::Success()
+                                               : zimbly::Status::Failure("the browser did not keep the save: " + text));
+}
 
 }

@@ -11,8 +11,9 @@ namespace zimbly {
 // reload and a closed tab. The page's files live in memory: MountDataFolder reads the folder back
 // from IndexedDB before the game starts, and every WriteFileAtomic, once its file is in place,
 // starts a copy of the folder into IndexedDB (one at a time; a write during a copy is copied by
-// the next one). A copy that fails is a save that did not last: the page is told and shows it,
-// and the log says so. The page can ask how the copies went: Module.zimblyStorage.
+// the next one). A copy that fails is a save that did not last: its outcome goes to
+// LastingWrites (engine/FileSystem.h), where the game shows it as a failed save, and the log
+// says so. The page can ask how the copies went: Module.zimblyStorage.
 class WebStorage {
 public:
     static constexpr const char* kFolder = "/data";

@@ -218,6 +218,32 @@ TEST_F(SamplerLevelCompleteDetectorTest, AFileThatCannotBeWrittenSaysSavingFaile
     EXPECT_EQ(LastPopup()->starRating, 3);
 }
 
+// A platform that copies its files to lasting storage after the write (the browser's IndexedDB):
+// "Saving data..." until the copy has ended, then what became of it.
+TEST_F(SamplerLevelCompleteDetectorTest, ASaveWhoseLastingCopyFailsSaysSavingFailed) {
+    LastingWrites::Reset();
+    std::uint64_t ticket = 0;
+    FileWriteHook previous = SetFileWriteHook([&ticket](const std::filesystem::path&) -> Status {
+        ticket = LastingWrites::Begin();
+        return Success();
+    });
+    // The second run improves on the first, so that its result is written too.
+    for (const bool lasts : {true, false}) {
+        SCOPED_TRACE(lasts ? "the copy lasts" : "the copy fails");
+        Play(lasts ? fourMoves : threeMoves, 1, 1, 0, 0);
+        Finish();
+        ASSERT_NE(ticket, 0u);
+        platform.RunSeconds(0.5f);
+        EXPECT_EQ(PanelText(), "Saving data...");
+        LastingWrites::Finish(ticket, lasts ? Success() : Status::Failure("QuotaExceededError"));
+        platform.RunSeconds(0.1f);
+        EXPECT_EQ(PanelText(), lasts ? "Saved!" : "Saving failed!");
+    }
+    EXPECT_EQ(Record().Score, 300) << "the result stays in memory";
+    SetFileWriteHook(std::move(previous));
+    LastingWrites::Reset();
+}
+
 // The save file on a disk with no room left, mounted for the test (root only).
 class SamplerFullDiskTest : public SamplerLevelCompleteDetectorTest {
 protected:

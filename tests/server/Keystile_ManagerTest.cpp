@@ -338,6 +338,8 @@ TEST_F(Keystile_ManagerTest, OperationsSendTheirActionAndValues) {
         {[](auto& m, auto s, auto e) { m.Modify("bob", "b@s.org", "pw2", s, e); }, "Modify",
          {"b@s.org", "bob", S::hash("pw2")}},
         {[](auto& m, auto s, auto e) { m.Forgot("b@s.org", s, e); }, "Forgot", {"b@s.org"}},
+        {[](auto& m, auto s, auto e) { m.ExecuteOnServer("RegisterStudent", s, e, {"a@b.c", "ada", "pw3"}, 2); },
+         "RegisterStudent", {"a@b.c", "ada", S::hash("pw3")}},
         {[](auto& m, auto s, auto e) { m.UpdateAchievement("stars", 12.5, s, e); }, "UnlockAchievement", {"stars", "12.5"}},
         {[](auto& m, auto s, auto e) { m.UpdateAchievement("stars", 50, s, e); }, "UnlockAchievement", {"stars", "50"}},
         {[](auto& m, auto s, auto e) { m.GetAchievements(s, e); }, "Achievements", {}},
@@ -376,6 +378,13 @@ TEST_F(Keystile_ManagerTest, RequestUrlSchemeIsHttpOnlyForTheLocalHost) {
     EXPECT_EQ(Helpers::GetDomain(), "school.example/localhost");
     Execute("News", {});
     EXPECT_EQ(http.Requests().back().url, "https://school.example/localhost/Keystile_Server/Game/Server.php");
+
+    // In the browser the page's own scheme counts: the browser reaches its server no other way.
+    Keystile_LocalSettings::PageScheme = "http://";
+    ASSERT_TRUE(Keystile_LocalSettings::SetURLtoDomain("192.168.1.20:8080").ok());
+    EXPECT_EQ(Keystile_LocalSettings::RequestURL(), "http://192.168.1.20:8080/Keystile_Server/Game/Server.php");
+    Keystile_LocalSettings::RestoreDefaults();
+    EXPECT_EQ(Keystile_LocalSettings::PageScheme, "");
 }
 
 TEST_F(Keystile_ManagerTest, SceneChangeEndsRequestsWithoutCallbacks) {

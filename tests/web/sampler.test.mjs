@@ -1,11 +1,12 @@
 // The Sampler edition's page in Debian's Chromium (headless, WebGL 2 in SwiftShader), played as
 // a child plays it: the course choice, Easy pressed with the mouse, the first level built with
 // mouse drags and finger taps on the canvas, the run, the result popup's stars, and the stars
-// still there after a reload. Run by scripts/test-web, which serves build-web/web/ and sets
-// ZIMBLY_WEB_URL; screenshots go to ZIMBLY_SCREENSHOT_DIR.
+// still there after a reload, also with the network cut off (the service worker's copy). Run by
+// scripts/test-web, which serves build-web/site/ and sets ZIMBLY_WEB_URL (its sampler/);
+// screenshots go to ZIMBLY_SCREENSHOT_DIR.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -189,11 +190,115 @@ test('the Sampler is played in the browser and keeps its stars after a reload', 
   for (const star of ['Star1', 'Star2', 'Star3']) {
     assert.ok(await locate(page, `Canvas/Level Buttons/Slide1/Level Button 1/${star}`), `the first level keeps its ${star}`);
   }
+
+  // Offline: the service worker's copy of this build starts the page without any network.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await until(page, 'the page under its service worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+  await context.setOffline(true);
+  await page.reload();
+  page.logs.length = 0;
+  await started(page);
+  await sceneIs(page, 'SamplerSplash');
+  await click(page, 'Easy Button');
+  await sceneIs(page, 'SamplerLevelSelect');
+  await page.waitForTimeout(800);
+  await page.screenshot({ path: join(shots, 'web-offline.png') });
+  for (const star of ['Star1', 'Star2', 'Star3']) {
+    assert.ok(await locate(page, `Canvas/Level Buttons/Slide1/Level Button 1/${star}`), `offline, the first level keeps its ${star}`);
+  }
+  await context.close();
+});
+
+test('a save that the browser does not keep says "Saving failed!"', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  // IndexedDB refuses every write, as on a full disk; reading works.
+  await context.addInitScript(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  });
+  const page = await openPage(context);
+  await started(page);
+  await openFirstLevel(page);
+  const walk = (await call(page, 'ZimblyChildren', 'Commands')).split('\n').find((n) => n.startsWith('Forward'));
+  const block = await locate(page, `Commands/${walk}/Button`);
+  const program = await locate(page, 'Program');
+  for (let i = 0; i < 4; ++i) await drag(page, { x: block.cx, y: block.cy }, { x: program.x + program.width - 20, y: program.y + 30 });
+  await click(page, 'Execute Button');
+  const said = await until(page, 'the save\'s outcome', async () => {
+    const text = await call(page, 'ZimblyText', 'Send Data Panel/Text');
+    return text && text !== 'Saving data...' ? text : null;
+  }, 30000);
+  assert.equal(said, 'Saving failed!');
+  assert.ok(await page.evaluate(() => Module.zimblyStorage.failures > 0));
+  assert.ok(!(await page.isVisible('#notice')), 'the game says it, not a banner over the page');
+  await context.close();
+});
+
+test('a new build served replaces the offline copy of the old one', async () => {
+  const folder = process.env.ZIMBLY_WEB_DIR;
+  assert.ok(folder, 'ZIMBLY_WEB_DIR is the served copy of sampler/ (scripts/test-web sets it)');
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await openPage(context);
+  await started(page);
+  await until(page, 'the page under its service worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
+  const caches = () => page.evaluate(() => caches.keys());
+  const [old] = await caches();
+  assert.match(old, /^zimbly-sampler-[0-9a-f]{16}$/);
+
+  const worker = join(folder, 'sw.js');
+  const text = readFileSync(worker, 'utf8');
+  try {
+    writeFileSync(worker, text.replace(/^const VERSION = .*$/m, 'const VERSION = "a-new-build";'));
+    await page.reload();
+    await started(page);
+    await until(page, 'only the new build cached', async () => {
+      const names = await caches();
+      return names.length === 1 && names[0] === 'zimbly-sampler-a-new-build';
+    });
+  } finally {
+    writeFileSync(worker, text);
+  }
+  await context.close();
+});
+
+test('the tutorial video is fetched only when tapped, and its frames are drawn on the video surface', async () => {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, serviceWorkers: 'block' });
+  const page = await context.newPage();
+  page.logs = [];
+  page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
+  const videos = [];
+  page.on('request', (r) => { if (r.url().includes('/video/')) videos.push(r.url()); });
+  await page.goto(url);
+  await started(page);
+  await sceneIs(page, 'SamplerSplash');
+  await click(page, 'Easy Button');
+  await sceneIs(page, 'SamplerLevelSelect');
+  await click(page, 'Canvas/Level Buttons/Slide1/Level Button 0');
+  await sceneIs(page, 'SamplerIntroTemplate');
+  await click(page, 'Continue Button');
+  await sceneIs(page, 'Intro-Video');
+  await page.waitForTimeout(500);
+  assert.deepEqual(videos, [], 'no video is fetched before it is played');
+
+  await click(page, 'Thumbnail Panel');
+  await until(page, 'the video fetched', async () => videos.length > 0);
+  assert.match(videos[0], /\/sampler\/video\/[a-z0-9-]+-video\.mp4$/);
+  const surface = await until(page, 'the video surface', () => locate(page, 'Video Surface'));
+  const clip = { x: surface.x + 10, y: surface.y + 10, width: surface.width - 20, height: surface.height - 120 };
+  // The surface is white until a frame is drawn on it; the video's frames differ from one another.
+  const first = await until(page, 'a video frame on the surface', async () => {
+    const [r, g, b] = await pixelAt(page, surface.cx, surface.cy);
+    return r + g + b < 740 ? await page.screenshot({ clip }) : null;
+  });
+  await page.waitForTimeout(1500);
+  const later = await page.screenshot({ clip });
+  await page.screenshot({ path: join(shots, 'web-video.png') });
+  assert.ok(!first.equals(later), `the video moves on: ${page.logs.slice(-5).join('\n')}`);
   await context.close();
 });
 
 test('a browser without WebGL 2, and a page whose WebAssembly does not arrive, say so on the page', async () => {
-  const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
+  // Without the service worker, whose copy would answer for the blocked file.
+  const context = await browser.newContext({ viewport: { width: 800, height: 600 }, serviceWorkers: 'block' });
   // No WebGL 2: the page's own check, before anything is loaded.
   await context.addInitScript(() => {
     if (location.hash === '#no-webgl2') {
@@ -205,7 +310,7 @@ test('a browser without WebGL 2, and a page whose WebAssembly does not arrive, s
   });
   const cases = [
     { name: 'no-webgl2', address: `${url}#no-webgl2`, says: /no WebGL 2/ },
-    { name: 'no-wasm', address: url, block: /zimbly\.wasm$/, says: /could not be loaded/ },
+    { name: 'no-wasm', address: url, block: /zimbly\.[0-9a-f]{16}\.wasm$/, says: /could not be loaded/ },
   ];
   for (const c of cases) {
     const page = await context.newPage();

@@ -131,6 +131,18 @@ TEST_F(SchoolLevelSceneTest, ALevelSceneTheGameDoesNotHaveShowsTheLevelSelectWit
     EXPECT_EQ(manager().levelSelectMessage, "");  // shown once
 }
 
+TEST_F(SchoolLevelSceneTest, TheMenuButtonLeadsToTheLevelSelectExceptForATrialAccount) {
+    StandIn(SceneNames::LevelSelect);
+    LogIn("ann");
+    OpenLevel(PlayableLevelFrom(1));
+    TapOn("Menu Button");
+    EXPECT_TRUE(Reaches(SceneNames::LevelSelect));
+
+    LogIn("tim");
+    OpenLevel(PlayableLevelFrom(1));
+    EXPECT_FALSE(Find("Menu Button"));
+}
+
 TEST_F(SchoolLevelSceneTest, WhoSeesTheTeachersAndTheAdministratorsButtons) {
     struct Case {
         const char* who;  // "" logs in as a teacher and then loses the session
@@ -187,6 +199,16 @@ TEST_F(SchoolLevelSceneTest, AnAdministratorsSolutionAndCameraBecomeTheLevelsOwn
     EXPECT_EQ((*it)->OfficialSolution, solution[1]);
     EXPECT_EQ((*it)->MovesTarget, 2);
     EXPECT_EQ((*it)->Camera, (camera + 1) % 4);
+
+    // The test upload stores a made-up result for the level, without playing it.
+    OpenLevel(level);
+    TapOn("Test Result Button");
+    platform.RunSeconds(1);
+    auto stored = store->ResultsOf(StoredUser("ada")->id);
+    ASSERT_TRUE(stored.ok());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().levelId, id);
+    EXPECT_EQ(stored->front().solution, "F,L,F,F,L,L,P");
 }
 
 TEST_F(SchoolLevelSceneTest, ATeachersSkipButtonsGoTenLevelsAtATime) {

@@ -3,7 +3,8 @@
 // The school edition's scenes against the real school server in the same process: the request
 // layer over the headless HTTP backend, the server's service on a temporary SQLite database with
 // the built-in courses and a school whose class plays the easy course (2). Accounts: "ann" a
-// pupil of the class, "tess" a teacher, "ada" an administrator; each password is "pass" and the
+// pupil of the class, "tess" a teacher, "ada" an administrator, "tim" a trial account of the
+// class; each password is "pass" and the
 // name. LogIn does what the login screen does with the answers, so a test starts
 // where the level select would leave the child.
 
@@ -75,6 +76,7 @@ protected:
         AddUser("ann", Role::Student, year3, hill);
         AddUser("tess", Role::Teacher, std::nullopt, hill);
         AddUser("ada", Role::Admin, std::nullopt, hill);
+        AddUser("tim", Role::Trial, year3, hill);
         school::ServiceSettings settings;
         settings.passwordCost = school::PasswordHasher::Minimal();
         settings.now = [this] { return clock; };
@@ -174,7 +176,7 @@ protected:
         const Answer data = Request("GetData", {"1.0"});
         EXPECT_TRUE(data.fields) << data.error.value_or("");
         const std::string position = data.fields && data.fields->size() > 1 ? data.fields->at(1) : "";
-        const Answer levels = Request("GetLevelData", {"0", "1.0", fields.at(2), ""});
+        const Answer levels = Request("GetLevelData", {session.Role == Keystile_UserRole::Trial ? "1" : "0", "1.0", fields.at(2), ""});
         EXPECT_TRUE(levels.fields) << levels.error.value_or("");
         auto index = GetLevelDataSuccess(*levels.fields, position.empty() ? 0 : std::stoi(position),
                                          manager().LevelProgressList(), manager().TopicData());

@@ -92,12 +92,17 @@ TEST_F(SchoolLevelSceneTest, ASessionThatEndedWhileThePupilWasAwayOpensTheDiscon
     StandIn(SceneNames::SchoolStart);
     LogIn("ann");
     const int level = PlayableLevelFrom(1);
-    LevelAt(level).Score = 300;  // so that the way on is open
-    const int id = LevelAt(level).LevelID;
+    LevelProgress& record = LevelAt(level);
+    record.PlayerSolution = record.OfficialSolution;
+    const int id = record.LevelID;
     OpenLevel(level);
     clock += 3 * 60 * 60;  // longer than a session lasts without a request
 
-    TapOn("Next Level Button");
+    // The result cannot be stored any more; the child still sees it and the way on.
+    TapOn("Execute Button");
+    ASSERT_TRUE(platform.RunUntil([&] { return Find("Level Complete Popup/Next Level Button") != nullptr; }, 60));
+    platform.RunSeconds(1);
+    TapOn("Level Complete Popup/Next Level Button");
     ASSERT_TRUE(platform.RunUntil([&] { return Find("Disconnect Popup") != nullptr; }, 5));
     platform.RunSeconds(2);
     EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingGame);  // nothing else was loaded

@@ -121,9 +121,10 @@ void AddCertificateButton(Scene& scene, GameObject* canvas, GameObject* nextLeve
     if (school) {
         // In the school edition the button stands before a topic's challenge levels; a tap says how
         // many stars are still missing, here, where the button was.
-        GameObject* note = AddPanel(scene, canvas, "Challenge Message", {470, 120}, {300, 150}, kLabel);
-        nextPage.heading = &AddText(scene, note, "Heading", {0, 50}, {290, 36}, "", 28, hardOrange);
-        nextPage.message = &AddText(scene, note, "Message", {0, -16}, {290, 96}, "", 18);
+        // Between the speed button above and the skip button below, right of the level's title.
+        GameObject* note = AddPanel(scene, canvas, "Challenge Message", {470, 112}, {320, 110}, kLabel);
+        nextPage.heading = &AddText(scene, note, "Heading", {0, 34}, {310, 32}, "", 26, hardOrange);
+        nextPage.message = &AddText(scene, note, "Message", {0, -14}, {304, 70}, "", 18);
         note->SetActive(false);
         auto& menuButton = *button->GetComponent<MenuButton>();
         menuButton.onClick = [page = ObjectRef<HideAndShowNextPageButton>(nextPage), shown = ObjectRef<GameObject>(note)] {

@@ -44,6 +44,9 @@ public:
     int numberOfTimesPlayerChanged = 0;
     bool hasJustLoggedIn = true;
     std::string courseName;
+    // A short message for the child that the next level select screen shows once (and clears):
+    // why it came back there instead of opening the level chosen.
+    std::string levelSelectMessage;
     // Points into userDataList; valid until the next ResetGame, which sets it again.
     UserData* activeUserData = nullptr;
 

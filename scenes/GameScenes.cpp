@@ -12,6 +12,7 @@
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
 #include "scenes/SamplerSplashScene.h"
+#include "scenes/SchoolLoadingScenes.h"
 #include "sound/SoundPlayer.h"
 
 namespace zimbly {
@@ -41,6 +42,8 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     SceneRegistry& scenes = engine.Scenes();
     // The login screen and its course popup.
     // The loading scenes before the level select and before a level.
+    scenes.Register(SceneNames::LoadingLevelSelect, BuildLoadingLevelSelect);
+    scenes.Register(SceneNames::LoadingGame, BuildLoadingGame);
     // The level select, the topic page and the class administration screen.
     scenes.Register(SceneNames::LevelSelect, BuildLevelSelect);
     scenes.Register(SceneNames::IntroTemplate, BuildIntroTemplate);

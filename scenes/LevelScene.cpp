@@ -27,6 +27,7 @@
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
 #include "menus/LevelManager.h"
+#include "menus/SceneNames.h"
 #include "presentation/CatModel.h"
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
@@ -309,6 +310,11 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;
     editor.boxes.reader->givenProgram = options.program;
+}
+
+bool IsSchoolEdition(Engine& engine) {
+    GameManager* manager = GameManager::instance.Get();
+    return manager && !manager->isSamplerVersion && engine.Scenes().IndexOf(SceneNames::LoadingGame) >= 0;
 }
 
 std::string LevelSceneName(const std::filesystem::path& levelFile) { return levelFile.stem().string(); }

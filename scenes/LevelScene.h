@@ -10,6 +10,7 @@
 
 namespace zimbly {
 
+class Engine;
 class Scene;
 class SceneRegistry;
 
@@ -41,6 +42,12 @@ std::string LevelSceneName(const std::filesystem::path& levelFile);
 // Registers a level scene for every level file in `levelsFolder`, named after the file, in the
 // order of the names; returns how many. A folder that cannot be read registers none (logged).
 int RegisterLevelScenes(SceneRegistry& scenes, const std::filesystem::path& levelsFolder);
+
+// Whether the level scenes are built in their school form: the game state is not the Sampler
+// edition's (its course choice marks it) and the build's scene list is the school edition's, both
+// chosen at start-up. Without a game state, as when a level is the first scene, the Sampler form;
+// so is a game state that nobody marked in a build of the Sampler screens (tools, tests).
+bool IsSchoolEdition(Engine& engine);
 
 // The size of the interface canvas, in interface units.
 inline constexpr float levelCanvasWidth = 1280;

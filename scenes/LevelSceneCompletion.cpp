@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "editor/LevelEditor.h"
 #include "game_state/GameTags.h"
+#include "scenes/LevelScene.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "game_state/GameManager.h"
 #include "menus/DisplayStarTotal.h"
@@ -23,7 +24,6 @@
 #include "scoring/LevelCompletePopupOpener.h"
 #include "scoring/SamplerLevelCompleteDetector.h"
 #include "scoring/SendDataPanel.h"
-#include "server/Keystile.h"
 
 #include <memory>
 #include <string>
@@ -44,8 +44,8 @@ void CollectFinishTiles(GameObject& object, std::vector<GameObject*>& found) {
 }
 
 void AddFinishDetectors(Scene& scene) {
-    // Only the school edition logs in to a session; everything else plays the Sampler way.
-    const bool school = KeystileAsset::Keystile::Session().LoggedIn;
+    // The school edition stores results on its server, whether or not someone is logged in yet.
+    const bool school = IsSchoolEdition(scene.GetEngine());
     std::vector<GameObject*> finishes;
     for (GameObject* root : scene.RootObjects()) CollectFinishTiles(*root, finishes);
     for (GameObject* finish : finishes) {

@@ -17,6 +17,7 @@
 #include "menus/DisplayStarTotal.h"
 #include "menus/DisplayUsername.h"
 #include "menus/LevelSelectMenu.h"
+#include "menus/LevelSelectMessage.h"
 #include "menus/LevelSelectSlides.h"
 #include "menus/LogoutScript.h"
 #include "menus/MenuButton.h"
@@ -166,6 +167,10 @@ void BuildLevelSelect(Scene& scene) {
     menu.unlockText = &AddText(scene, lockPanel, "Unlock Text", {30, 0}, {740, 70}, "", 32);
     menu.unlockPanel = lockPanel;
     lockPanel->SetActive(false);
+    // Why the child is back here instead of in the level chosen, when that is so.
+    AddText(scene, topBar, "Level Select Message", {0, 226}, {1000, 40}, "", 28, hardOrange)
+        .gameObject()
+        .AddComponent<LevelSelectMessage>();
 
     // After the menu, so that the arrows and the world follow the topic it has drawn in the same frame.
     auto& slides = scene.CreateObject("Slides")->AddComponent<LevelSelectSlides>();

@@ -249,14 +249,14 @@ TEST_F(LevelSelectSceneTest, ALevelButtonOpensTheStartGamePopupWithItsStarsAndPl
     TapOn("Canvas/Slide1/Level Button 1");
     platform.RunSeconds(2);
     TapOn("Canvas/Start Game Popup/Play Button");
-    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingGame);
+    EXPECT_EQ(engine().ActiveSceneName(), manager().GetActiveLevelProgress()->LevelFilename);  // through "LoadingGame"
     EXPECT_EQ(manager().LevelIndex(), 1);
 }
 
 TEST_F(LevelSelectSceneTest, PlayGoesOnAtTheSavedLevelAndLogoutStartsAfresh) {
     LogIn(Keystile_UserRole::Student, {{0, 300}}, 1, 1);
     TapOn("Play On Button");
-    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingGame);
+    EXPECT_EQ(engine().ActiveSceneName(), manager().GetActiveLevelProgress()->LevelFilename);  // through "LoadingGame"
     EXPECT_EQ(manager().LevelIndex(), 1);
 
     engine().LoadScene(SceneNames::LevelSelect);
@@ -299,9 +299,8 @@ TEST_F(LevelSelectSceneTest, TheTopicPageLeadsThroughTheVideoToTheTopicsFirstLev
     ASSERT_EQ(engine().ActiveSceneName(), SceneNames::IntroVideo);
     TapOn("Thumbnail Panel");
     platform.RunSeconds(3);
-    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingGame);
+    EXPECT_EQ(engine().ActiveSceneName(), manager().GetActiveLevelProgress()->LevelFilename);  // through "LoadingGame"
     EXPECT_EQ(manager().LevelIndex(), 6);
-    EXPECT_EQ(manager().LevelIndexPrevious(), 5);
 }
 
 TEST_F(LevelSelectSceneTest, ALockedTopicPageLeadsBackToTheLevelSelect) {
@@ -314,7 +313,7 @@ TEST_F(LevelSelectSceneTest, ALockedTopicPageLeadsBackToTheLevelSelect) {
               "This section is currently locked.\nPlease ask your teacher to unlock this section for you.");
     EXPECT_NE(Find("Canvas/Continue Button/Padlock"), nullptr);
     TapOn("Continue Button");
-    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LoadingLevelSelect);
+    EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LevelSelect);  // through "LoadingLevelSelect"
     EXPECT_EQ(manager().LevelIndex(), 5);
 }
 

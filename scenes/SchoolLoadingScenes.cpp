@@ -1,0 +1,77 @@
+#include "scenes/SchoolLoadingScenes.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/TemplateRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Popup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game_state/GameTags.h"
+#include "game_state/Loader.h"
+#include "menus/DisconnectPopupOpener.h"
+#include "menus/LoadingAnimation.h"
+#include "menus/MenuButton.h"
+#include "menus/NextSceneLoader.h"
+#include "menus/ReturnToLogin.h"
+#include "menus/SetBackgroundColour.h"
+#include "scenes/ScreenWidgets.h"
+#include "server/Keystile_Manager.h"
+
+namespace zimbly {
+
+using namespace ScreenWidgets;
+
+namespace {
+
+const Color kStarYellow = Color::FromBytes(254, 207, 88);
+
+void BuildLoadingScene(Scene& scene, NextSceneLoader::SceneType type, std::string_view caption) {
+    RegisterDisconnectPopup(scene.GetEngine().Templates());
+    scene.CreateObject("Loader")->AddComponent<Loader>();
+    scene.CreateObject("Keystile")->AddComponent<KeystileAsset::Keystile_Manager>();
+    GameObject* camera = scene.CreateObject("Main Camera");
+    camera->tag = Tags::MainCamera;
+    camera->AddComponent<Camera>();
+    camera->AddComponent<SetBackgroundColour>();
+    AddEventSystem(scene);
+
+    GameObject* canvas = AddCanvas(scene, "Canvas");
+    // A round white plate with a big star turning on it: something moves, so the child waits.
+    GameObject* plate = AddPanel(scene, canvas, "Spinner Plate", {0, 50}, {170, 170}, Color::FromBytes(255, 255, 255, 200));
+    GameObject* spinner = AddPanel(scene, plate, "Spinner", {0, 0}, {130, 130}, kStarYellow, "star");
+    spinner->AddComponent<LoadingAnimation>();
+
+    Text& text = AddText(scene, canvas, "LoadingText", {0, -90}, {900, 70}, caption, 44);
+    GameObject& loadingText = text.gameObject();
+    auto& opener = loadingText.AddComponent<DisconnectPopupOpener>();
+    opener.popupTemplate = disconnectPopupTemplate;
+    opener.canvas = canvas;
+    loadingText.AddComponent<NextSceneLoader>().sceneType = type;
+}
+
+}  // namespace
+
+void RegisterDisconnectPopup(TemplateRegistry& templates) {
+    if (templates.Contains(disconnectPopupTemplate)) return;
+    templates.Register(disconnectPopupTemplate, [](Scene& scene, GameObject* parent) {
+        GameObject* root = AddPanel(scene, parent, "Disconnect Popup", {0, 0}, {700, 380}, paper);
+        root->AddComponent<Popup>();
+        AddText(scene, root, "Heading", {0, 120}, {640, 70}, "Oops!", 56, hardOrange);
+        AddText(scene, root, "Message", {0, 25}, {640, 110}, "You have been logged out.\nPlease log in again.", 36);
+        GameObject* button = AddButton(scene, root, "Log In Again Button", {0, -110}, {300, 90}, easyGreen, "Log in", 44);
+        auto& login = button->AddComponent<ReturnToLogin>();
+        button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(login, &ReturnToLogin::GoToLogin);
+        return root;
+    });
+}
+
+void BuildLoadingGame(Scene& scene) { BuildLoadingScene(scene, NextSceneLoader::SceneType::Game, "Loading..."); }
+
+void BuildLoadingLevelSelect(Scene& scene) {
+    BuildLoadingScene(scene, NextSceneLoader::SceneType::LevelSelect, "Loading...");
+}
+
+}  // namespace zimbly

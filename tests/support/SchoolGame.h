@@ -121,8 +121,8 @@ public:
     SchoolGame& operator=(const SchoolGame&) = delete;
 
     // Registers the school edition's scene list, opens its first screen and runs the frames it
-    // takes to settle. Whether the game state exists.
-    bool Start(int frames = 3) {
+    // takes to settle (a second: the login screen's panels slide in). Whether the game state exists.
+    bool Start(int frames = 60) {
         RegisterSchoolScenes(engine());
         engine().LoadScene(SceneNames::SchoolStart);
         platform.StepFrames(frames);
@@ -177,7 +177,10 @@ public:
     void Tap(std::string_view nameOrPath, int frames = 1) {
         GameObject* object = Find(nameOrPath);
         ASSERT_TRUE(object) << "nothing named " << nameOrPath;
-        mouse.Tap(CentreOf(object));
+        Tap(*object, frames);
+    }
+    void Tap(const GameObject& object, int frames = 1) {
+        mouse.Tap(CentreOf(&object));
         Step(frames);
     }
     // A tap on the field, then the text as the keyboard types it.

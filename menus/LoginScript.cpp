@@ -318,7 +318,7 @@ void LoginScript::EndLoginFlow() {
     }
 
     // A course may name a level this build lacks: the level select says so instead of a blank screen.
-    if (engine().Scenes().IndexOf(next) < 0) {
+    if (next != SceneNames::LoadingLevelSelect && engine().Scenes().IndexOf(next) < 0) {
         Log::Warning("LoginScript: the build has no scene \"" + next + "\"; opening the level select");
         next = SceneNames::LoadingLevelSelect;
     }

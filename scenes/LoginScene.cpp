@@ -21,6 +21,7 @@
 #include "scenes/ScreenWidgets.h"
 #include "server/Keystile_Manager.h"
 #include "ui_layout/PlaceCanvas.h"
+#include "ui_layout/PlaceFontSize.h"
 #include "ui_layout/PlaceUIElement.h"
 #include "ui_layout/UIAnimation_Alert.h"
 #include "ui_layout/UIAnimation_Place.h"
@@ -64,6 +65,13 @@ UIAnimation_Place& SlideIn(GameObject& holder, PlaceUIElement& element, Placing 
     return slide;
 }
 
+// Texts a size larger on an upright screen, where the interface is drawn smaller.
+void FontSizes(GameObject& object, int landscape, int portrait) {
+    auto& sizes = object.AddComponent<PlaceFontSize>();
+    sizes.landscapeFontSize = landscape;
+    sizes.portraitFontSize = portrait;
+}
+
 constexpr Color errorRed = Color::FromBytes(190, 60, 60);
 constexpr Color fieldColour = Color::FromBytes(238, 244, 252);
 constexpr Color alertColour = Color::FromBytes(255, 236, 230);
@@ -89,6 +97,7 @@ InputField& AddField(Scene& scene, GameObject* panel, std::string_view name, std
     auto& field = object->AddComponent<InputField>();
     field.placeholder = placeholder;
     field.fontSize = 36;
+    FontSizes(*object, 36, 56);
     field.textColor = ink;
     field.characterLimit = 40;
     return field;
@@ -97,8 +106,9 @@ InputField& AddField(Scene& scene, GameObject* panel, std::string_view name, std
 // The alert that slides down from the top with a login failure, and slides back by itself.
 UIAnimation_Alert& AddErrorAlert(Scene& scene, GameObject* canvas, Text*& message) {
     GameObject* alert = AddPanel(scene, canvas, "Error Alert", {0, 0}, {800, 120}, alertColour);
-    PlaceUIElement& element = Place(*alert, {0, offScreenAbove, 70, 20}, {0, offScreenAbove, 88, 12});
+    PlaceUIElement& element = Place(*alert, {0, offScreenAbove, 70, 18}, {0, offScreenAbove, 88, 12});
     message = &AddText(scene, alert, "Error Message", {0, 0}, {760, 110}, "", 30, errorRed);
+    FontSizes(message->gameObject(), 30, 46);
     Place(message->gameObject(), {0, 0, 94, 90}, {0, 0, 94, 90});
 
     auto& hide = alert->AddComponent<UIAnimation_Alert>();
@@ -112,8 +122,9 @@ UIAnimation_Alert& AddErrorAlert(Scene& scene, GameObject* canvas, Text*& messag
     show.MessageField = *message;
     show.ElementToMove = element;
     show.HorizontalDestination = show.PortraitHorizontalDestination = 0;
-    show.VerticalDestination = -36;
-    show.PortraitVerticalDestination = -40;
+    // Over the title on a wide screen; on an upright one in the sky between the title and the world.
+    show.VerticalDestination = -39.5f;
+    show.PortraitVerticalDestination = -21;
     show.Speed = 40;
     show.MessageDuration = 10;
     show.HideAnimation = hide;
@@ -135,34 +146,39 @@ void BuildInitialise(Scene& scene) {
     auto& root = canvas->AddComponent<PlaceCanvas>();
     root.AllowScreenRotation = true;
 
-    // The title and the panel start above the screen and slide down into place.
-    const Placing titleAt{0, -37, 70, 20}, titlePortraitAt{0, -38, 90, 10};
+    // The title and the panel start above the screen and slide down into place. On a wide screen
+    // the panel stands to the right, so that the cat's little world shows beside it; on an upright
+    // one it stands below that world.
+    const Placing titleAt{-25, -36, 40, 20}, titlePortraitAt{0, -35, 90, 10};
     Text& title = AddText(scene, canvas, "Title", {0, 0}, {900, 150}, "Zimbly", 120);
+    FontSizes(title.gameObject(), 120, 170);
     PlaceUIElement& titleElement =
-        Place(title.gameObject(), {0, offScreenAbove, titleAt.width, titleAt.height},
+        Place(title.gameObject(), {titleAt.x, offScreenAbove, titleAt.width, titleAt.height},
               {0, offScreenAbove, titlePortraitAt.width, titlePortraitAt.height});
     root.AnimationToLaunchAtStartup.push_back(SlideIn(*canvas, titleElement, titleAt, titlePortraitAt, 40));
 
-    const Placing panelAt{0, 8, 44, 70}, panelPortraitAt{0, 4, 80, 50};
+    const Placing panelAt{21, 5, 40, 66}, panelPortraitAt{0, 27, 84, 40};
     GameObject* panel = AddPanel(scene, canvas, "Login Panel", {0, 0}, {560, 500}, paper);
-    PlaceUIElement& panelElement = Place(*panel, {0, offScreenAbove, panelAt.width, panelAt.height},
+    PlaceUIElement& panelElement = Place(*panel, {panelAt.x, offScreenAbove, panelAt.width, panelAt.height},
                                          {0, offScreenAbove, panelPortraitAt.width, panelPortraitAt.height});
     root.AnimationToLaunchAtStartup.push_back(SlideIn(*canvas, panelElement, panelAt, panelPortraitAt, 25));
 
     Text& heading = AddText(scene, panel, "Heading", {0, 0}, {500, 70}, "Log in to play", 44);
-    Place(heading.gameObject(), {0, -26, 90, 14}, {0, -17, 90, 12});
-    InputField& user = AddField(scene, panel, "Username", "User name", {0, -13.5f, 86, 14}, {0, -8.5f, 86, 14});
-    InputField& password = AddField(scene, panel, "Password", "Password", {0, -1.5f, 86, 14}, {0, -1, 86, 14});
+    FontSizes(heading.gameObject(), 44, 66);
+    Place(heading.gameObject(), {0, -23.6f, 90, 14}, {0, -14.6f, 90, 12});
+    InputField& user = AddField(scene, panel, "Username", "User name", {0, -11.1f, 86, 14}, {0, -7, 86, 14});
+    InputField& password = AddField(scene, panel, "Password", "Password", {0, 1.4f, 86, 14}, {0, 0, 86, 14});
     password.contentType = InputField::ContentType::Password;
 
     Text* alertMessage = nullptr;
     UIAnimation_Alert& alert = AddErrorAlert(scene, canvas, alertMessage);
 
     GameObject* holder = AddRect(scene, panel, "LoginButton", {0, 0}, {300, 90});
-    Place(*holder, {0, 21, 60, 18}, {0, 13.5f, 60, 17});
+    Place(*holder, {0, 19.4f, 60, 18}, {0, 11.1f, 60, 18});
     GameObject* button = AddButton(scene, holder, "Button", {0, 0}, {300, 90}, easyGreen, LoginScript::loginCaption, 44);
     Place(*button, {0, 0, 100, 100}, {0, 0, 100, 100});
     Place(*button->Find("Text"), {0, 0, 100, 100}, {0, 0, 100, 100});
+    FontSizes(*button->Find("Text"), 44, 66);
     auto& login = button->AddComponent<LoginScript>();
     login.inputUsername = user;
     login.inputPassword = password;
@@ -177,7 +193,8 @@ void BuildInitialise(Scene& scene) {
 
     Text& version = AddText(scene, canvas, "Version", {0, 0}, {200, 40}, "", 22);
     version.gameObject().AddComponent<DisplayVersionNumber>();
-    Place(version.gameObject(), {-40, 45, 16, 6}, {-38, 47, 20, 3});
+    FontSizes(version.gameObject(), 22, 34);
+    Place(version.gameObject(), {-42, 45, 12, 6}, {-40, -47.5f, 16, 3});
     canvas->SetActive(true);
 }
 

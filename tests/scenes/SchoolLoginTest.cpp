@@ -5,9 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Settings.h"
 #include "engine/TemplateRegistry.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Popup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiList.h"
 #include "game_state/GameManager.h"
 #include "menus/LoginScript.h"
 #include "menus/MenuButton.h"
@@ -203,8 +206,10 @@ TEST_F(SchoolLoginTest, EnterInThePasswordFieldLogsInAndTabMovesBetweenTheFields
     game.Type(SchoolGame::PasswordOf(SchoolGame::pupil));
     EXPECT_EQ(Field("Password").Appearance().shown.find("pass"), std::string::npos);  // masked
     game.Press(Key::Return);
+    EXPECT_EQ(Caption(), "Logging in...");
+    game.Press(Key::Return);  // an impatient second press
     ASSERT_TRUE(ReachesScene(SceneNames::LoadingLevelSelect));
-    // One login, although Enter and the button both reach it.
+    // One login: the field's Enter reaches the login as the button does, and not while it tries.
     const std::vector<std::string> sent = game.ActionsSent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "Login"), 1);
 }
@@ -247,6 +252,88 @@ TEST_F(SchoolLoginTest, AFieldSevenThatIsNoNumberKeepsTheSchoolAndGoesOn) {
     ASSERT_TRUE(game.StepUntil([&] { return game.Find(LoginScript::coursePopupName) != nullptr; }));
     EXPECT_EQ(Login().schoolID, 12);
     EXPECT_TRUE(log.Contains("is not a whole number; keeping school 12"));
+}
+
+// Two players at one device: after the first player's course has loaded, the screen opens again
+// for the second, with the session cleared; the second login then goes on into the game.
+TEST_F(SchoolLoginTest, WithTwoPlayersTheFirstLoginLeadsBackToTheLoginScreenForTheSecond) {
+    Manager().SetNumberOfPlayers(2);
+    TypeLogin(SchoolGame::pupil, SchoolGame::PasswordOf(SchoolGame::pupil));
+    ASSERT_TRUE(game.StepUntil([&] { return Manager().ActivePlayer() == 1; }));
+    game.Step(60);
+    EXPECT_EQ(game.engine().ActiveSceneName(), SceneNames::Initialise);
+    EXPECT_FALSE(Keystile::Session().LoggedIn);
+    EXPECT_FALSE(Manager().hasProgressLoaded);
+    EXPECT_EQ(Field("Username").text, "");  // a fresh screen
+    EXPECT_FALSE(Manager().userDataList[0].levelProgressList.empty());
+
+    TypeLogin(SchoolGame::trial, SchoolGame::PasswordOf(SchoolGame::trial));
+    ASSERT_TRUE(game.StepUntil([&] { return game.Find(LoginScript::coursePopupName) != nullptr; }));
+    game.Step(30);
+    game.Tap(*game.Find(LoginScript::coursePopupName)->Find("Course 2"));
+    ASSERT_TRUE(ReachesScene(SceneNames::IntroTemplate));  // no position saved: the topic page
+    EXPECT_TRUE(Manager().hasProgressLoaded);
+}
+
+// StartGame opens the scene of the stored "level" setting, or the second scene of the build when
+// the setting names none.
+TEST_F(SchoolLoginTest, StartGameOpensTheStoredSceneOrTheSecond) {
+    const int count = game.engine().SceneCount();
+    for (auto [stored, opened] : {std::pair{count - 1, count - 1}, std::pair{0, 1}, std::pair{count, 1}, std::pair{-3, 1}}) {
+        SCOPED_TRACE(stored);
+        Settings::SetInt("level", stored);
+        game.engine().LoadScene(SceneNames::Initialise);
+        game.Step(2);
+        Login().StartGame();
+        game.Step(2);
+        EXPECT_EQ(game.engine().ActiveSceneBuildIndex(), opened);
+    }
+}
+
+// On a tablet held upright the screen turns with it: the panel is laid out again for portrait,
+// stays on the screen, its parts apart, and the drawn fields and button still log in.
+TEST(SchoolLoginLayoutTest, LandscapeAndPortraitKeepEveryPartOnTheScreenAndUsable) {
+    for (auto [width, height] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{768, 1024}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        SchoolGame game;
+        game.engine().SetScreenSize(width, height);
+        ASSERT_TRUE(game.Start());
+        const CanvasSpace space = CanvasSpace::ForScreen(width, height);
+        const CanvasRect screen{-width / space.scale / 2, width / space.scale / 2, -height / space.scale / 2,
+                                height / space.scale / 2};
+        const std::vector<std::string> parts = {"Title", "Canvas/Login Panel/Heading", "Username", "Password",
+                                                LoginScript::buttonPath};
+        std::vector<CanvasRect> bounds;
+        for (const std::string& part : parts) {
+            const CanvasRect r = game.Find(part)->GetComponent<RectTransform>()->CanvasBounds();
+            EXPECT_TRUE(screen.Contains({r.left, r.bottom}) && screen.Contains({r.right, r.top})) << part;
+            EXPECT_GT(r.Height(), 40) << part;
+            for (std::size_t i = 0; i < bounds.size(); ++i) EXPECT_FALSE(r.Overlaps(bounds[i])) << part << " " << parts[i];
+            bounds.push_back(r);
+        }
+        // Larger texts where the interface is drawn smaller.
+        EXPECT_EQ(game.Find("Username")->GetComponent<InputField>()->fontSize, width < height ? 56 : 36);
+
+        game.TypeInto("Username", SchoolGame::pupil);
+        game.TypeInto("Password", SchoolGame::PasswordOf(SchoolGame::pupil));
+        game.Tap(LoginScript::buttonPath);
+        for (const char* name : {SceneNames::LoadingLevelSelect, SceneNames::IntroTemplate}) {
+            if (game.engine().Scenes().IndexOf(name) < 0) game.engine().Scenes().Register(name, [](Scene&) {});
+        }
+        EXPECT_TRUE(game.StepUntilScene(SceneNames::LoadingLevelSelect));
+    }
+}
+
+// Without a test account in the build, the test login types nothing and sends nothing.
+TEST(SchoolLoginTestAccountTest, TheTestLoginDoesNothingWithoutATestAccount) {
+    if (!LoginScript::testUsername.empty()) GTEST_SKIP() << "this build has a test account";
+    SchoolGame game;
+    ASSERT_TRUE(game.Start());
+    game.Find(LoginScript::buttonPath)->GetComponent<LoginScript>()->LoginTest();
+    game.Step(5);
+    EXPECT_EQ(game.ActionsSent(), std::vector<std::string>{"News"});
+    EXPECT_EQ(game.Find("Username")->GetComponent<InputField>()->text, "");
+    EXPECT_EQ(game.TextOf("Error Message"), "");
 }
 
 // The popup offers every course its scene holds, except at school 68, which has only 2 and 3.

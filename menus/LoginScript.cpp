@@ -103,7 +103,10 @@ void LoginScript::SetButtonState(bool trying) {
 }
 
 void LoginScript::ClearErrorMessage() {
-    if (textErrorMessage) textErrorMessage->text.clear();
+    if (textErrorMessage) {
+        if (!textErrorMessage->text.empty() && showError) showError("");
+        textErrorMessage->text.clear();
+    }
     if (!isTryingToLogIn) SetButtonState(false);
 }
 

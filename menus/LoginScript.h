@@ -49,7 +49,8 @@ public:
     bool isTryingToLogIn = false;
     int loadedLevelId = 1;
     int courseID = 0;
-    // Called with each login failure after it is shown in textErrorMessage (the screen's alert).
+    // The screen's alert: called with each login failure after it is shown in textErrorMessage,
+    // and with "" when a shown failure is cleared.
     std::function<void(const std::string& message)> showError;
 
     void Launch();

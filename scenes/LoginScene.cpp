@@ -184,7 +184,13 @@ void BuildInitialise(Scene& scene) {
     login.inputPassword = password;
     login.textErrorMessage = *alertMessage;
     login.showError = [alert = ObjectRef<UIAnimation_Alert>(alert)](const std::string& message) {
-        if (alert) alert->Show(message, -1);
+        if (!alert) return;
+        if (message.empty()) {
+            // A new press: the old failure slides away at once rather than after its time.
+            if (alert->HideAnimation) alert->HideAnimation->Show("", 0);
+        } else {
+            alert->Show(message, -1);
+        }
     };
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(login, &LoginScript::Launch);
     button->AddComponent<PopupOpener>().popupTemplate = LoginScript::coursePopupTemplate;

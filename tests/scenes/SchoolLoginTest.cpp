@@ -57,6 +57,17 @@ protected:
     bool ButtonUsable() { return game.Find(LoginScript::buttonPath)->GetComponent<MenuButton>()->interactable; }
     std::string Caption() { return game.TextOf(std::string(LoginScript::buttonPath) + "/Text"); }
     std::string ErrorShown() { return game.TextOf("Error Message"); }
+    // Whether the error alert has slid down into the screen.
+    bool AlertOnScreen() {
+        const float top = CanvasSpace::ForScreen(game.engine().ScreenWidth(), game.engine().ScreenHeight()).ToCanvas(
+                              {0, static_cast<float>(game.engine().ScreenHeight())}).y;
+        GameObject* alert = game.Find("Error Alert");
+        EXPECT_TRUE(alert);
+        if (!alert) return false;
+        RectTransform* rect = alert->GetComponent<RectTransform>();
+        EXPECT_TRUE(rect);
+        return rect && rect->CanvasBounds().top < top;
+    }
 
     // Types the login into the drawn fields and presses the drawn button.
     void TypeLogin(const std::string& username, const std::string& password) {
@@ -187,15 +198,22 @@ TEST_F(SchoolLoginTest, FailuresAreShownAndTheButtonCanBePressedAgain) {
         TypeLogin(c.username, c.password);
         game.Step(3);
         EXPECT_EQ(ErrorShown(), c.shown);
+        game.Step(40);
+        EXPECT_TRUE(AlertOnScreen());
         EXPECT_TRUE(ButtonUsable());
         EXPECT_EQ(Caption(), "Login");
         EXPECT_EQ(game.engine().ActiveSceneName(), SceneNames::Initialise);
         EXPECT_FALSE(Keystile::Session().LoggedIn);
         game.StartServer();
     }
-    // The server back: the same button logs in, and the alert has gone with the old message.
+    // The server back, answering slowly: the same button logs in, and the alert slides away with
+    // the old message while the login is on its way.
+    game.answerDelaySeconds = 2;
     TypeLogin("", "");  // the filtered texts are still in the fields
     EXPECT_EQ(ErrorShown(), "");
+    game.Step(40);
+    EXPECT_FALSE(AlertOnScreen());
+    EXPECT_EQ(Caption(), "Logging in...");
     ASSERT_TRUE(ReachesScene(SceneNames::LoadingLevelSelect));
 }
 
@@ -252,6 +270,38 @@ TEST_F(SchoolLoginTest, AFieldSevenThatIsNoNumberKeepsTheSchoolAndGoesOn) {
     ASSERT_TRUE(game.StepUntil([&] { return game.Find(LoginScript::coursePopupName) != nullptr; }));
     EXPECT_EQ(Login().schoolID, 12);
     EXPECT_TRUE(log.Contains("is not a whole number; keeping school 12"));
+}
+
+// The role of the login answer, in any case: the flags it sets and whether the course popup opens.
+// A role that names nothing counts as a pupil and leaves the flags as they were.
+TEST_F(SchoolLoginTest, TheRoleSetsTheFlagsAndOnlyAPupilSkipsTheCoursePopup) {
+    struct Case {
+        std::string role;
+        bool admin, teacher, student, popup;
+    };
+    for (const Case& c : {Case{"teacher", false, true, false, true}, Case{"OWNER", false, true, false, true},
+                          Case{"Admin", true, false, false, true}, Case{"trial", false, false, true, true},
+                          Case{"5", false, false, true, false}, Case{"Wizard", true, true, true, false}}) {
+        SCOPED_TRACE(c.role);
+        game.RewriteAnswers("Login", [&](SchoolGame::Fields& fields) { fields.at(2) = c.role; });
+        // Flags left from before, which only a role that parses replaces.
+        Manager().SetIsAdmin(true);
+        Manager().SetIsTeacher(true);
+        Manager().SetIsStudent(false);
+        TypeLogin(SchoolGame::teacher, SchoolGame::PasswordOf(SchoolGame::teacher));
+        ASSERT_TRUE(game.StepUntil([&] {
+            return game.Find(LoginScript::coursePopupName) != nullptr ||
+                   game.engine().ActiveSceneName() == SceneNames::LoadingLevelSelect;
+        }));
+        EXPECT_EQ(game.Find(LoginScript::coursePopupName) != nullptr, c.popup);
+        EXPECT_EQ(Manager().IsAdmin(), c.admin);
+        EXPECT_EQ(Manager().IsTeacher(), c.teacher);
+        EXPECT_EQ(Manager().IsStudent(), c.student);
+        Keystile::Session().ClearSession();
+        Manager().ResetGame();
+        game.engine().LoadScene(SceneNames::Initialise);
+        game.Step(60);
+    }
 }
 
 // Two players at one device: after the first player's course has loaded, the screen opens again

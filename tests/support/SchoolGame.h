@@ -143,6 +143,8 @@ public:
         }
     }
 
+    // Simulated seconds each answer takes to arrive (a slow network).
+    float answerDelaySeconds = 0;
     // The simulated server clock (sessions expire on it).
     school::Seconds clock = t0 + 3600;
 
@@ -242,11 +244,11 @@ private:
     }
 
     HeadlessHttp::Reply Answer(const HeadlessHttp::Request& request) {
-        if (stopped) return HeadlessHttp::Reply::Failed(stoppedReason);
+        if (stopped) return HeadlessHttp::Reply::Failed(stoppedReason, answerDelaySeconds);
         std::string body = service->Handle(request.form, "127.0.0.1");
         const std::string action(request.form.Get("Action").value_or(""));
         if (auto found = rewrites.find(action); found != rewrites.end()) body = Rewritten(body, found->second);
-        return HeadlessHttp::Reply{HttpAnswer::FromResponse(200, body), 0, false};
+        return HeadlessHttp::Reply{HttpAnswer::FromResponse(200, body), answerDelaySeconds, false};
     }
 
     // The answer decrypted with the key set the game holds now (the one the request carried),

@@ -3,11 +3,13 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "game_state/GameManager.h"
+#include "menus/LoginScript.h"
 #include "menus/SceneNames.h"
 #include "scenes/ClassAdministrationScene.h"
 #include "scenes/IntroVideoScene.h"
 #include "scenes/LevelScene.h"
 #include "scenes/LevelSelectScene.h"
+#include "scenes/LoginScene.h"
 #include "scenes/SamplerIntroTemplateScene.h"
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
@@ -39,8 +41,12 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     if (!templates.Contains(GameManager::templateName)) GameManager::RegisterTemplate(templates);
     if (!templates.Contains(SoundPlayer::templateName)) SoundPlayer::RegisterTemplate(templates);
 
+    // A test may register a popup with other courses first.
+    if (!templates.Contains(LoginScript::coursePopupTemplate)) RegisterCoursePopup(templates, DemoSchoolCourses());
+
     SceneRegistry& scenes = engine.Scenes();
     // The login screen and its course popup.
+    scenes.Register(SceneNames::Initialise, BuildInitialise);
     // The loading scenes before the level select and before a level.
     scenes.Register(SceneNames::LoadingLevelSelect, BuildLoadingLevelSelect);
     scenes.Register(SceneNames::LoadingGame, BuildLoadingGame);

@@ -209,8 +209,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
     return std::nullopt;
 }
 
-// The school edition's first screen, the choice of one or two players.
-constexpr const char* kSchoolFirstScene = "PlayerSelect";
+// The school edition's first screen.
+constexpr const char* kSchoolFirstScene = SceneNames::SchoolStart;
 
 // The options the school edition has no use for: they choose Sampler levels and scenes.
 std::optional<std::string> SamplerOnlyOption(const Options& options) {
@@ -355,13 +355,17 @@ std::optional<std::pair<std::string, int>> FindLevelOfScene(const std::string& s
 
 // What every start of the game needs before its first scene: where the content is, the scenes
 // and the command blocks.
-void PrepareGame(Engine& engine) {
+void PrepareGame(Engine& engine, bool schoolEdition = false) {
     Application::SetContentFolder(ContentFolder());
     // The tutorial videos are read as they are from content/video/.
     VideoFolder::SetPath((std::filesystem::path(ContentFolder()) / "video").string());
     // The pictures shipped as files (the tutorial videos' thumbnails), known by their names.
     PictureFiles::RegisterFolder(std::filesystem::path(ContentFolder()) / "video");
-    RegisterGameScenes(engine);
+    if (schoolEdition) {
+        RegisterSchoolScenes(engine);
+    } else {
+        RegisterGameScenes(engine);
+    }
     RegisterCommandTemplates(engine.Templates());
 }
 
@@ -430,9 +434,9 @@ int RecordTutorialMain(Options options) {
 
 // Whether the build's scene list has the scene, asked of an engine of its own before any window
 // opens, so that a start that cannot go on leaves no empty window behind.
-bool GameHasScene(std::string_view name) {
+bool SchoolHasScene(std::string_view name) {
     Engine scenes;
-    RegisterGameScenes(scenes);
+    RegisterSchoolScenes(scenes);
     return scenes.Scenes().IndexOf(name) >= 0;
 }
 
@@ -453,7 +457,7 @@ int Main(std::vector<std::string> args) {
             std::fprintf(stderr, "zimbly: %s\n", ready.error().c_str());
             return kExitFailed;
         }
-        if (!GameHasScene(kSchoolFirstScene)) {
+        if (!SchoolHasScene(kSchoolFirstScene)) {
             std::fprintf(stderr,
                          "zimbly: the school edition's screens are not built yet (this build has no scene \"%s\"); the "
                          "school server %s and its key file are set up, but there is nothing to show. The Sampler "
@@ -504,7 +508,7 @@ int Main(std::vector<std::string> args) {
         return kExitFailed;
     }
     Engine& engine = (*platform)->engine();
-    PrepareGame(engine);
+    PrepareGame(engine, schoolEdition);
     std::string first;
     if (levelFileWorld) {
         first = LevelSceneName(options.levelFile);

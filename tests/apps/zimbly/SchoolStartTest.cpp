@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,9 +31,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    // The game with its own data folder and no display: nothing here may need a window.
-    GameRun Zimbly(const std::string& arguments) const {
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY ZIMBLY_DATA_DIR=" + (folder / "data").string() +
+    // The game with its own data folder and, unless `display`, no display.
+    GameRun Zimbly(const std::string& arguments, bool display = false) const {
+        const std::string command = std::string(display ? "env" : "env -u DISPLAY -u WAYLAND_DISPLAY") + " ZIMBLY_DATA_DIR=" + (folder / "data").string() +
                                     " " + ZIMBLY_APP_PATH + " " + arguments + " 2>&1";
         GameRun run;
         FILE* pipe = popen(command.c_str(), "r");
@@ -92,20 +93,20 @@ TEST_F(SchoolStartTest, BadSettingsAreRefusedWithAMessageThatSaysWhatIsWrong) {
     }
 }
 
-// Until the school screens are in the build's scene list, good settings end in a message and no
-// window; the settings file starts the school edition as --school does.
-TEST_F(SchoolStartTest, GoodSettingsWithoutTheSchoolScreensSaySoInsteadOfABlankWindow) {
+// Good settings open the window on the login screen, from the command line or the settings file;
+// --screenshot draws it. The server is not there: the screen only logs its news request's failure.
+TEST_F(SchoolStartTest, GoodSettingsOpenTheWindowOnTheLoginScreen) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
     const std::string key = File("key.txt", "AAAA<CERTIFICATE_SEPARATOR>AQAB");
-    for (const std::string& arguments : {"--school 192.168.1.20:8080 --public-key " + key, std::string()}) {
-        File("data/settings.txt", arguments.empty() ? "PublicKeyFile=" + key + "\nURLtoDomain=school.example/zimbly\n" : "");
-        const GameRun run = Zimbly(arguments);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_NE(run.output.find("zimbly: the school edition's screens are not built yet"), std::string::npos)
-            << run.output;
-        EXPECT_NE(run.output.find(arguments.empty() ? "https://school.example/zimbly/Keystile_Server/Game/Server.php"
-                                                    : "https://192.168.1.20:8080/Keystile_Server/Game/Server.php"),
-                  std::string::npos)
-            << run.output;
+    const std::string picture = (folder / "login.png").string();
+    for (const std::string& arguments : {"--school 127.0.0.1:9 --public-key " + key, std::string()}) {
+        SCOPED_TRACE(arguments.empty() ? "settings file" : arguments);
+        File("data/settings.txt", arguments.empty() ? "PublicKeyFile=" + key + "\nURLtoDomain=127.0.0.1:9/zimbly\n" : "");
+        std::filesystem::remove(picture);
+        const GameRun run = Zimbly(arguments + " --screenshot " + picture + " --size 640x360 --frames 10", true);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("LoginScript.Start called!"), std::string::npos) << run.output;
+        EXPECT_GT(std::filesystem::exists(picture) ? std::filesystem::file_size(picture) : 0, 1000u);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Assert.h"
 #include "engine/InterfaceStages.h"
@@ -158,6 +159,7 @@ void Engine::ApplyRequestedSceneChange() {
     requestedScene.reset();
     UnloadScene(*activeScene);
     activeScene.reset(new Scene(*this, sceneRegistry.NameAt(index), index));
+    hierarchy_changes::Note();
     // A copy: a builder may register scenes, which may move the registry's entries.
     SceneBuilder builder = sceneRegistry.BuilderAt(index);
     AwakeBatch batch(*this);
@@ -408,6 +410,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         return;
     }
     Scene& from = object->GetScene();
+    hierarchy_changes::Note();
     std::erase(from.roots, object);
     from.MoveSubtree(*object, *persistentScene);
     persistentScene->roots.push_back(object);
@@ -434,6 +437,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
 void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
     layout_changes::Note();
+    hierarchy_changes::Note();
     MarkDestroyed(*object);
     pendingObjectDestroys.emplace_back(object);
 }

@@ -4,6 +4,7 @@
 // again while they run.
 
 #include "engine/Engine.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Log.h"
 
@@ -121,6 +122,7 @@ void Engine::FreeTornDown() {
     if (!anyTornDown) return;
     anyTornDown = false;
     layout_changes::Note();
+    hierarchy_changes::Note();
     const auto gone = [](const Component* c) { return c->tornDown; };
     for (auto* list : {&components, &unstarted, &updating, &fixedUpdating, &lateUpdating}) std::erase_if(*list, gone);
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {

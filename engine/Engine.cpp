@@ -249,13 +249,16 @@ void Engine::CallStage(const std::vector<Component*>& list, std::size_t count, c
 }
 
 void Engine::StartAndUpdateComponents() {
+    WakeUpdating();
     const std::size_t toStart = unstarted.size();
     const std::size_t toUpdate = updating.size();
     // The components waiting on an inactive object (a hidden panel's) may be hundreds: they are
     // looked at again only when something that lets one start has happened since they last were.
     const std::uint64_t changes = start_changes::Now();
     if (changes == unstartedWalkedAt && toStart == unstartedWalkedSize) {
-        CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
+        CallStage(updating, toUpdate, "Update", [](Component& c) {
+            if (!c.updateAsleep) c.Update();
+        });
         return;
     }
     bool anyStarted = false;
@@ -271,7 +274,9 @@ void Engine::StartAndUpdateComponents() {
     // A walk that started one is not trusted to have seen everything its Start hooks did.
     unstartedWalkedAt = changes;
     unstartedWalkedSize = anyStarted ? static_cast<std::size_t>(-1) : toStart;
-    CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
+    CallStage(updating, toUpdate, "Update", [](Component& c) {
+        if (!c.updateAsleep) c.Update();
+    });
 }
 
 void Engine::ResumeRoutines(RoutineScheduler::Stage which) { routines.Resume(which, RoutineNow()); }
@@ -369,6 +374,14 @@ void Engine::DestroyPendingObjects() {
         }
     }
     FreeTornDown();
+    if (anyUpdateAsleep) {
+        anyUpdateAsleep = false;
+        std::erase_if(updating, [](Component* c) {
+            if (!c->updateAsleep) return false;
+            c->inUpdating = false;
+            return true;
+        });
+    }
 }
 
 void Engine::ReportHookFailure(std::string_view objectName, std::string_view hook) {

@@ -48,6 +48,8 @@ bool AnyPointerDown() {
 }  // namespace
 
 void DragCommand::Awake() {
+    // Only a command being dragged has anything to do in Update.
+    SetUpdateAsleep(!isBeingDragged);
     canvas = engine().Find("Canvas");
     // An element created in place (restored from a program text, or a template that starts
     // placed) belongs to the box it was created in.
@@ -57,6 +59,7 @@ void DragCommand::Awake() {
 void DragCommand::OnBeginDrag(PointerEventData&) {
     if (isFlyingBack) return;
     isBeingDragged = true;
+    SetUpdateAsleep(false);
     refusingBox = nullptr;
     GameObject& element = gameObject();
     homePosition = element.transform.Position();
@@ -115,6 +118,7 @@ void DragCommand::Update() {
 void DragCommand::EndDrag() {
     if (!isBeingDragged) return;
     isBeingDragged = false;
+    SetUpdateAsleep(true);
     GameObject& element = gameObject();
     GameObject* parent = element.Parent();
 

@@ -25,6 +25,12 @@ Transform& Component::transform() const { return gameObject().transform; }
 
 Engine& Component::engine() const { return gameObject().GetEngine(); }
 
+void Component::SetUpdateAsleep(bool asleep) {
+    if (updateAsleep == asleep) return;
+    updateAsleep = asleep;
+    if (owner && (hooks & kUpdateHook)) engine().NoteUpdateAsleep(*this);
+}
+
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
     layout_changes::Note();

@@ -99,6 +99,13 @@ protected:
     // Read the argument with std::any_cast<const T>(&argument).
     virtual bool OnMessageWithArgument(std::string_view name, const std::any& argument);
 
+    // For a class whose Update has nothing to do most of the time (an element waiting to be
+    // dragged, of which a box may hold hundreds): asleep, the component is left out of the update
+    // stage without being looked at, so that stage's cost follows the components that have work.
+    // Only say so when Update would return at once. Woken before the update stage, it is called
+    // in that frame's; woken during it, from the next frame's at the latest.
+    void SetUpdateAsleep(bool asleep);
+
 private:
     friend class Engine;
     friend class GameObject;
@@ -113,6 +120,10 @@ private:
     bool enableNotified = false;
     bool started = false;
     bool tornDown = false;
+    bool updateAsleep = false;
+    // In the engine's list of components it calls Update on (its creation order: `serial`).
+    bool inUpdating = false;
+    std::uint64_t serial = 0;
 };
 
 }  // namespace zimbly

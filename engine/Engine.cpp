@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Assert.h"
 #include "engine/InterfaceStages.h"
@@ -158,6 +159,7 @@ void Engine::ApplyRequestedSceneChange() {
     requestedScene.reset();
     UnloadScene(*activeScene);
     activeScene.reset(new Scene(*this, sceneRegistry.NameAt(index), index));
+    hierarchy_changes::Note();
     // A copy: a builder may register scenes, which may move the registry's entries.
     SceneBuilder builder = sceneRegistry.BuilderAt(index);
     AwakeBatch batch(*this);
@@ -247,13 +249,16 @@ void Engine::CallStage(const std::vector<Component*>& list, std::size_t count, c
 }
 
 void Engine::StartAndUpdateComponents() {
+    WakeUpdating();
     const std::size_t toStart = unstarted.size();
     const std::size_t toUpdate = updating.size();
     // The components waiting on an inactive object (a hidden panel's) may be hundreds: they are
     // looked at again only when something that lets one start has happened since they last were.
     const std::uint64_t changes = start_changes::Now();
     if (changes == unstartedWalkedAt && toStart == unstartedWalkedSize) {
-        CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
+        CallStage(updating, toUpdate, "Update", [](Component& c) {
+            if (!c.updateAsleep) c.Update();
+        });
         return;
     }
     bool anyStarted = false;
@@ -269,7 +274,9 @@ void Engine::StartAndUpdateComponents() {
     // A walk that started one is not trusted to have seen everything its Start hooks did.
     unstartedWalkedAt = changes;
     unstartedWalkedSize = anyStarted ? static_cast<std::size_t>(-1) : toStart;
-    CallStage(updating, toUpdate, "Update", [](Component& c) { c.Update(); });
+    CallStage(updating, toUpdate, "Update", [](Component& c) {
+        if (!c.updateAsleep) c.Update();
+    });
 }
 
 void Engine::ResumeRoutines(RoutineScheduler::Stage which) { routines.Resume(which, RoutineNow()); }
@@ -367,6 +374,14 @@ void Engine::DestroyPendingObjects() {
         }
     }
     FreeTornDown();
+    if (anyUpdateAsleep) {
+        anyUpdateAsleep = false;
+        std::erase_if(updating, [](Component* c) {
+            if (!c->updateAsleep) return false;
+            c->inUpdating = false;
+            return true;
+        });
+    }
 }
 
 void Engine::ReportHookFailure(std::string_view objectName, std::string_view hook) {
@@ -408,6 +423,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         return;
     }
     Scene& from = object->GetScene();
+    hierarchy_changes::Note();
     std::erase(from.roots, object);
     from.MoveSubtree(*object, *persistentScene);
     persistentScene->roots.push_back(object);
@@ -434,6 +450,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, GameObject* paren
 void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroyed()) return;
     layout_changes::Note();
+    hierarchy_changes::Note();
     MarkDestroyed(*object);
     pendingObjectDestroys.emplace_back(object);
 }

@@ -43,7 +43,8 @@ class Renderer;
 //      game's key reads (Input::IsKeyboardTaken);
 //   4. Start of every component that has not started yet, then Update of every component, both
 //      in creation order, both only for components active and enabled (Update, FixedUpdate and
-//      LateUpdate go only to components whose class overrides them: engine/ComponentType.h);
+//      LateUpdate go only to components whose class overrides them: engine/ComponentType.h;
+//      Update not to those that said their Update sleeps: Component::SetUpdateAsleep);
 //   5. routines due: WaitSeconds elapsed, NextFrame, WaitUntil satisfied;
 //   6. fixed steps: for every 0.02 s of accumulated frame time, FixedUpdate, then the physics
 //      step (engine/physics/PhysicsWorld.h) and its trigger callbacks;
@@ -228,6 +229,10 @@ private:
 
     // Life cycle (EngineLifecycle.cpp).
     void RegisterComponent(Component& component);
+    // A component fell asleep for the update stage or woke (Component::SetUpdateAsleep).
+    void NoteUpdateAsleep(Component& component);
+    // Puts the woken components back into `updating`, in creation order, before a stage begins.
+    void WakeUpdating();
     // Brings the component's Awake/OnEnable/OnDisable state in line with its flags and object.
     void RefreshComponent(Component& component);
     void OnActiveInHierarchyChanged(GameObject& root);
@@ -271,6 +276,11 @@ private:
     std::uint64_t unstartedWalkedAt = 0;
     std::size_t unstartedWalkedSize = static_cast<std::size_t>(-1);
     std::vector<Component*> updating;
+    // Woken since the update stage last began and not in `updating`; whether any in `updating`
+    // sleeps (they leave it at stage 11).
+    std::vector<Component*> wokenUpdating;
+    bool anyUpdateAsleep = false;
+    std::uint64_t componentsRegistered = 0;
     std::vector<Component*> fixedUpdating;
     std::vector<Component*> lateUpdating;
     // The interface's parts enrolled while they live (RegisterLayoutGroup and the others).

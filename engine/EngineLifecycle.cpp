@@ -4,6 +4,7 @@
 // again while they run.
 
 #include "engine/Engine.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Log.h"
 
@@ -30,7 +31,14 @@ void Engine::RegisterComponent(Component& component) {
     start_changes::Note();
     components.push_back(&component);
     unstarted.push_back(&component);
-    if (component.hooks & Component::kUpdateHook) updating.push_back(&component);
+    component.serial = ++componentsRegistered;
+    if (component.hooks & Component::kUpdateHook) {
+        if (component.updateAsleep) {
+            anyUpdateAsleep = true;
+        }
+        updating.push_back(&component);
+        component.inUpdating = true;
+    }
     if (component.hooks & Component::kFixedUpdateHook) fixedUpdating.push_back(&component);
     if (component.hooks & Component::kLateUpdateHook) lateUpdating.push_back(&component);
     if (awakeBatchDepth > 0) {
@@ -39,6 +47,25 @@ void Engine::RegisterComponent(Component& component) {
         return;
     }
     RefreshComponent(component);
+}
+
+void Engine::NoteUpdateAsleep(Component& c) {
+    if (c.updateAsleep) {
+        anyUpdateAsleep = true;
+    } else if (!c.inUpdating) {
+        wokenUpdating.push_back(&c);
+    }
+}
+
+void Engine::WakeUpdating() {
+    if (wokenUpdating.empty()) return;
+    const auto bySerial = [](const Component* a, const Component* b) { return a->serial < b->serial; };
+    for (Component* c : wokenUpdating) {
+        if (c->inUpdating || c->updateAsleep || c->tornDown) continue;
+        updating.insert(std::upper_bound(updating.begin(), updating.end(), c, bySerial), c);
+        c->inUpdating = true;
+    }
+    wokenUpdating.clear();
 }
 
 void Engine::RefreshComponent(Component& c) {
@@ -121,8 +148,11 @@ void Engine::FreeTornDown() {
     if (!anyTornDown) return;
     anyTornDown = false;
     layout_changes::Note();
+    hierarchy_changes::Note();
     const auto gone = [](const Component* c) { return c->tornDown; };
-    for (auto* list : {&components, &unstarted, &updating, &fixedUpdating, &lateUpdating}) std::erase_if(*list, gone);
+    for (auto* list : {&components, &unstarted, &updating, &wokenUpdating, &fixedUpdating, &lateUpdating}) {
+        std::erase_if(*list, gone);
+    }
     for (Scene* scene : {activeScene.get(), persistentScene.get()}) {
         for (const auto& object : scene->objects) {
             if (object->tornDown) continue;

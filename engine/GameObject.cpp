@@ -1,4 +1,5 @@
 #include "engine/GameObject.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Assert.h"
 #include "engine/Engine.h"
@@ -18,6 +19,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf && (!parent || parent->activeInHierarchy);
     if (now == activeInHierarchy) return;
     start_changes::Note();
+    hierarchy_changes::Note();
     activeInHierarchy = now;
     for (GameObject* child : children) child->RefreshActiveInHierarchy();
 }
@@ -49,6 +51,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) return;
     layout_changes::Note();
+    hierarchy_changes::Note();
     list.erase(it);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
@@ -66,6 +69,7 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     if (newParent == parent) return;
     layout_changes::Note();
+    hierarchy_changes::Note();
     ZIMBLY_ASSERT(newParent != this && !(newParent && newParent->IsChildOf(*this)) &&
                   "an object cannot become a child of itself or of one of its descendants");
     Vector3 position = transform.Position();

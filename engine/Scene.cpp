@@ -1,4 +1,5 @@
 #include "engine/Scene.h"
+#include "engine/HierarchyChanges.h"
 
 #include "engine/Assert.h"
 #include "engine/Engine.h"
@@ -39,6 +40,7 @@ GameObject* Scene::CreateObject(std::string_view objectName, GameObject* parent)
                   "create a child through its parent's scene: parent->GetScene().CreateObject(...)");
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::string(objectName)));
     GameObject* created = object.get();
+    hierarchy_changes::Note();
     Adopt(std::move(object));
     created->parent = parent;
     (parent ? parent->children : roots).push_back(created);

@@ -23,8 +23,6 @@ constexpr float kLetterWidth = 0.56f;  // of the font size: the rounded font's a
 constexpr Vector2 kTailSize{34, 30};
 constexpr float kMarkMargin = 6;
 
-constexpr std::array<std::string_view, 5> kControls = {"Execute Button", "Step Button", "Reset Button", "Speed Button",
-                                                       "Hint Button"};
 
 template <typename T>
 T* On(GameObject& object, std::string_view child) {
@@ -64,11 +62,11 @@ void CatBubble::LateUpdate() {
     PlaceMark();
 }
 
-CanvasRect CatBubble::ControlsBounds() const {
+CanvasRect CatBubble::ControlsBounds() {
     CanvasRect all{0, 0, 0, 0};
     bool any = false;
-    for (std::string_view name : kControls) {
-        GameObject* control = engine().Find(name);
+    for (ObjectByName& named : controls) {
+        GameObject* control = named.Get(engine());
         const RectTransform* rect = control ? control->GetComponent<RectTransform>() : nullptr;
         if (!rect) continue;
         const CanvasRect b = rect->CanvasBounds();
@@ -146,8 +144,8 @@ void CatBubble::PlaceMark() {
     const GameObject* marked = block.Get();
     const RectTransform* target = marked && !marked->IsDestroyed() ? marked->GetComponent<RectTransform>() : nullptr;
     // A hint lit on the screen is what the child looks at now: one ring at a time.
-    const GameObject* hintMark = engine().Find("Hint Mark");
-    const Outline* hintRing = hintMark ? hintMark->GetComponent<Outline>() : nullptr;
+    const GameObject* hint = hintMark.Get(engine());
+    const Outline* hintRing = hint ? hint->GetComponent<Outline>() : nullptr;
     const bool hinting = hintRing && hintRing->Enabled();
     if (ring) ring->SetEnabled(shown && target && !hinting);
     RectTransform* rect = object->GetComponent<RectTransform>();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ObjectByName.h"
 #include "engine/ObjectRef.h"
 #include "engine/Vector3.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -42,12 +44,17 @@ protected:
 private:
     void Place();
     void PlaceMark();
-    CanvasRect ControlsBounds() const;
+    CanvasRect ControlsBounds();
 
     bool shown = false;
     std::string words;
     Vector3 point;
     ObjectRef<GameObject> block;
+    // Asked every frame while the bubble shows; the controls may come, go (the hint button) or move.
+    std::array<ObjectByName, 5> controls{ObjectByName("Execute Button"), ObjectByName("Step Button"),
+                                         ObjectByName("Reset Button"), ObjectByName("Speed Button"),
+                                         ObjectByName("Hint Button")};
+    ObjectByName hintMark{"Hint Mark"};
 };
 
 }  // namespace zimbly

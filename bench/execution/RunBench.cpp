@@ -155,5 +155,23 @@ void BM_FrameWithEveryBoxOfANestedProgramActive(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithEveryBoxOfANestedProgramActive)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// range(0) Turn Left commands in the Program box, running: a frame's cost should not follow the
+// number of elements in the boxes (the cat turns on the spot, a second a command, so every
+// length still runs through the 300 frames timed).
+void BM_RunningFrameByProgramLength(benchmark::State& state) {
+    Log::SetEcho(false);
+    HeadlessPlatform platform;
+    std::string program = "Program=";
+    for (int i = 0; i < state.range(0); ++i) program += std::string(i ? "," : "") + "L,1";
+    program += "-Function=";
+    RunProgram* run = OpenLevel(platform, kWhiteStart, program);
+    run->ButtonClick();
+    platform.RunSeconds(1);
+    for (auto _ : state) platform.Step();
+    if (run->CurrentState() != RunProgram::State::Pause) state.SkipWithError("the run ended");
+    state.counters["elements"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_RunningFrameByProgramLength)->Arg(8)->Arg(64)->Arg(256)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace zimbly

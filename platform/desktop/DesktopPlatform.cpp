@@ -31,6 +31,16 @@ volatile sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
+class GlfwContextHandOff final : public GlesRenderer::ContextHandOff {
+public:
+    explicit GlfwContextHandOff(GLFWwindow* window) : window(window) {}
+    void Acquire() override { glfwMakeContextCurrent(window); }
+    void Release() override { glfwMakeContextCurrent(nullptr); }
+
+private:
+    GLFWwindow* window;
+};
+
 DesktopPlatform* PlatformOf(GLFWwindow* window) {
     return static_cast<DesktopPlatform*>(glfwGetWindowUserPointer(window));
 }
@@ -154,9 +164,12 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         glfwSetWindowSizeLimits(platform->window, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
     }
 
-    auto renderer = GlesRenderer::Create(options.fontFile.empty() ? DefaultFontFile() : options.fontFile, samples);
-    if (!renderer) return Made::Failure("the renderer does not start: " + renderer.error());
-    platform->rendererInstance = std::move(*renderer);
+    Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " + rendererName);
+    // The shaders compile and warm up on a thread of their own, with the context, while the
+    // caller loads the first scene; the first frame takes the context back.
+    platform->contextHandOff = std::make_unique<GlfwContextHandOff>(platform->window);
+    platform->rendererInstance = GlesRenderer::CreateCompilingAside(
+        options.fontFile.empty() ? DefaultFontFile() : options.fontFile, samples, *platform->contextHandOff);
     if (options.audio) platform->audioBackend = OpenAlAudio::Create();
     platform->videoBackend = std::make_unique<FfmpegVideo>(platform->audioBackend.get());
 
@@ -177,8 +190,6 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     sigemptyset(&stop.sa_mask);
     sigaction(SIGINT, &stop, nullptr);
     sigaction(SIGTERM, &stop, nullptr);
-    Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     return platform;
 }
 

@@ -120,6 +120,8 @@ private:
     std::unique_ptr<OpenAlAudio> audioBackend;
     // The process's video backend while the window lives; the interface draws its pictures.
     std::unique_ptr<FfmpegVideo> videoBackend;
+    // Hands the window's context to the renderer's compiling thread and back.
+    std::unique_ptr<GlesRenderer::ContextHandOff> contextHandOff;
     std::unique_ptr<GlesRenderer> rendererInstance;
     std::unique_ptr<Engine> engineInstance;
     int framebufferWidth = 0, framebufferHeight = 0;

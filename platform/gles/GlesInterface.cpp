@@ -106,9 +106,14 @@ Color Premultiplied(Color c) {
 }  // namespace
 
 Result<std::unique_ptr<GlesInterface>> GlesInterface::Create(const std::filesystem::path& fontFile) {
-    std::unique_ptr<GlesInterface> ui(new GlesInterface());
+    std::unique_ptr<GlesInterface> ui = Load(fontFile);
     Status compiled = ui->Compile();
     if (!compiled) return Result<std::unique_ptr<GlesInterface>>::Failure(compiled.error());
+    return ui;
+}
+
+std::unique_ptr<GlesInterface> GlesInterface::Load(const std::filesystem::path& fontFile) {
+    std::unique_ptr<GlesInterface> ui(new GlesInterface());
     auto font = FontAtlas::Load(fontFile);
     if (font) {
         ui->font = std::move(*font);
@@ -172,15 +177,15 @@ void GlesInterface::WarmUp() {
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STREAM_DRAW);
-    // Textures of the kinds the frames bind: glyphs in one channel, pictures in four, both with
-    // reduced levels.
+    // Textures of the kinds the frames bind: glyphs in one channel from blended levels, pictures
+    // in four from the nearest level.
     unsigned textures[2] = {0, 0};
     glGenTextures(2, textures);
     const std::uint8_t texel[4] = {255, 255, 255, 255};
     glBindTexture(GL_TEXTURE_2D, textures[0]);
     UploadMipmapped(GL_R8, GL_RED, 1, 1, 1, texel);
     glBindTexture(GL_TEXTURE_2D, textures[1]);
-    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, 1, 1, texel);
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, 1, 1, texel, Levels::Nearest);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -396,7 +401,9 @@ unsigned GlesInterface::TextureFor(const std::string& name) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture->width, picture->size, picture->rgba.data());
+    // The interface's pictures are drawn at sizes near one of their levels (a badge of 128
+    // pixels at about 64): the nearest level alone looks the same at half the sampling.
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture->width, picture->size, picture->rgba.data(), Levels::Nearest);
     pictureTextures.emplace(name, texture);
     return texture;
 }
@@ -433,7 +440,7 @@ const GlesInterface::FilePicture* GlesInterface::FilePictureFor(const std::strin
     picture.height = image->height;
     glGenTextures(1, &picture.texture);
     glBindTexture(GL_TEXTURE_2D, picture.texture);
-    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture.width, picture.height, image->rgba.data());
+    UploadMipmapped(GL_RGBA8, GL_RGBA, 4, picture.width, picture.height, image->rgba.data(), Levels::Nearest);
     return &picture;
 }
 

@@ -32,6 +32,9 @@ class GlesInterface {
 public:
     // Without a readable font the interface still draws, only without text (logged once).
     static Result<std::unique_ptr<GlesInterface>> Create(const std::filesystem::path& fontFile);
+    // The font only, without a context; Compile must follow, with one, before the first Draw.
+    static std::unique_ptr<GlesInterface> Load(const std::filesystem::path& fontFile);
+    Status Compile();
     ~GlesInterface();
 
     void Draw(Engine& engine, int width, int height);
@@ -82,7 +85,6 @@ private:
     };
 
     GlesInterface() = default;
-    Status Compile();
     float CornerRadius(float width, float height) const;
     // `underSolid`: the panel drawn next covers its inside completely.
     void DrawShadow(const UiItem& item, float width, float height, float radius, bool underSolid);

@@ -18,6 +18,12 @@ namespace {
 
 // GLSL ES 3.00: the same text compiles for WebGL 2. Each shading has a program of its own: a
 // uniform choosing the shading would still cost a software renderer the dearest path.
+// Soft light for young eyes: a warm sun from above and to the side, a sky-and-ground ambient so
+// that no face goes black, and the baked occlusion darkening creases. The light is worked out at
+// the corners, for both sides of the face: the world's faces are flat (one normal each), and the
+// light is a straight-line function of the occlusion, so the pixels between the corners get the
+// same light as when each worked it out itself, for a few multiplications instead of the whole
+// sum. uAlphaFloor is 1 for opaque meshes (their alpha is ignored) and 0 for blended ones.
 const char* const kLitVertexShader = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,38 +32,37 @@ layout(location = 3) in float aOcclusion;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
-out vec3 vNormal;
+uniform vec3 uLightDirection;
 out vec4 vColor;
-out float vOcclusion;
+out vec3 vFrontLight;
+out vec3 vBackLight;
+vec3 Light(vec3 n) {
+    float sun = max(dot(n, uLightDirection), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 ambient = mix(vec3(0.44, 0.42, 0.48), vec3(0.60, 0.63, 0.70), sky) * aOcclusion;
+    return ambient + vec3(0.52, 0.49, 0.43) * sun * (0.6 + 0.4 * aOcclusion);
+}
 void main() {
-    vNormal = uNormalMatrix * aNormal;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vFrontLight = Light(n);
+    vBackLight = Light(-n);
     vColor = aColor;
-    vOcclusion = aOcclusion;
     gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
 }
 )";
 
-// Soft light for young eyes: a warm sun from above and to the side, a sky-and-ground ambient so
-// that no face goes black, and the baked occlusion darkening creases. uAlphaFloor is 1 for
-// opaque meshes (their alpha is ignored) and 0 for blended ones.
 const char* const kLitFragmentShader = R"(#version 300 es
 precision mediump float;
-in vec3 vNormal;
 in vec4 vColor;
-in float vOcclusion;
+in vec3 vFrontLight;
+in vec3 vBackLight;
 uniform vec4 uColor;
 uniform float uAlphaFloor;
 uniform float uEmission;
-uniform vec3 uLightDirection;
 out vec4 fragColor;
 void main() {
     vec4 base = vColor * uColor;
-    vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float sun = max(dot(n, uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 ambient = mix(vec3(0.44, 0.42, 0.48), vec3(0.60, 0.63, 0.70), sky) * vOcclusion;
-    vec3 light = ambient + vec3(0.52, 0.49, 0.43) * sun * (0.6 + 0.4 * vOcclusion);
+    vec3 light = gl_FrontFacing ? vFrontLight : vBackLight;
     vec3 rgb = base.rgb * light + base.rgb * uEmission;
     fragColor = vec4(rgb, max(base.a, uAlphaFloor));
 }
@@ -130,17 +135,48 @@ std::array<float, 9> NormalMatrix(const Matrix4& m) {
 Result<std::unique_ptr<GlesRenderer>> GlesRenderer::Create(const std::filesystem::path& fontFile, int samples) {
     using Made = Result<std::unique_ptr<GlesRenderer>>;
     std::unique_ptr<GlesRenderer> renderer(new GlesRenderer());
-    Status compiled = renderer->Compile();
-    if (!compiled) return Made::Failure(compiled.error());
-    if (samples > 0) renderer->SetUpMultisampling(samples);
-    auto interface = GlesInterface::Create(fontFile);
-    if (!interface) return Made::Failure(interface.error());
-    renderer->interface = std::move(*interface);
-    renderer->WarmUp();
+    renderer->interface = GlesInterface::Load(fontFile);
+    Status started = renderer->Start(samples);
+    if (!started) return Made::Failure(started.error());
     return renderer;
 }
 
+std::unique_ptr<GlesRenderer> GlesRenderer::CreateCompilingAside(const std::filesystem::path& fontFile, int samples,
+                                                                 ContextHandOff& handOff) {
+    std::unique_ptr<GlesRenderer> renderer(new GlesRenderer());
+    renderer->interface = GlesInterface::Load(fontFile);
+    renderer->handOff = &handOff;
+    handOff.Release();
+    GlesRenderer* aside = renderer.get();
+    renderer->compiling = std::thread([aside, samples] {
+        aside->handOff->Acquire();
+        aside->started = aside->Start(samples);
+        aside->handOff->Release();
+    });
+    return renderer;
+}
+
+Status GlesRenderer::Start(int samples) {
+    Status compiled = Compile();
+    if (!compiled) return compiled;
+    if (samples > 0) SetUpMultisampling(samples);
+    Status interfaceCompiled = interface->Compile();
+    if (!interfaceCompiled) return interfaceCompiled;
+    WarmUp();
+    return Success();
+}
+
+bool GlesRenderer::AwaitCompiled() {
+    if (compiling.joinable()) {
+        compiling.join();
+        handOff->Acquire();
+        if (!started) Log::Error("Renderer: the shaders do not compile, nothing is drawn: " + started.error());
+    }
+    return static_cast<bool>(started);
+}
+
 GlesRenderer::~GlesRenderer() {
+    AwaitCompiled();
     interface.reset();
     for (auto& [mesh, gpu] : meshes) {
         glDeleteVertexArrays(1, &gpu.vertexArray);
@@ -523,6 +559,7 @@ void GlesRenderer::DrawBackground(const DrawItem& item, const Matrix4& viewProje
 }
 
 void GlesRenderer::Draw(Engine& engine) {
+    if (!AwaitCompiled()) return;
     auto began = std::chrono::steady_clock::now();
     ++frame;
     int width = engine.ScreenWidth(), height = engine.ScreenHeight();
@@ -606,6 +643,7 @@ void GlesRenderer::ReleaseUnused() {
 }
 
 std::vector<std::uint8_t> GlesRenderer::ReadPixels(int width, int height) const {
+    const_cast<GlesRenderer*>(this)->AwaitCompiled();
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

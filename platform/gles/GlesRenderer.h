@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zimbly {
@@ -28,6 +29,23 @@ public:
     // multisampled target of that many samples (at most what the driver offers), resolved into
     // the window's framebuffer at the end of each frame; 0 draws into the window directly.
     static Result<std::unique_ptr<GlesRenderer>> Create(const std::filesystem::path& fontFile, int samples = 0);
+
+    // Moves the context between threads: the platform's window system makes it current on the
+    // thread that calls (Acquire) or on none (Release).
+    class ContextHandOff {
+    public:
+        virtual ~ContextHandOff() = default;
+        virtual void Acquire() = 0;
+        virtual void Release() = 0;
+    };
+    // The same, but the shaders are compiled and warmed up on a thread of their own, with the
+    // context handed to it, while the caller goes on (loading the first scene needs no context):
+    // the first use that needs the context (Draw, ReadPixels, Samples, the destructor) waits for
+    // it and takes the context back onto its thread. Shaders that do not compile are then
+    // reported (logged) and nothing is drawn. `handOff` must outlive the renderer; the context
+    // must be current on the calling thread.
+    static std::unique_ptr<GlesRenderer> CreateCompilingAside(const std::filesystem::path& fontFile, int samples,
+                                                              ContextHandOff& handOff);
     ~GlesRenderer() override;
 
     void Draw(Engine& engine) override;
@@ -42,7 +60,10 @@ public:
     // Wall-clock seconds the last Draw took to issue its commands.
     double LastDrawSeconds() const { return lastDrawSeconds; }
     // The samples per pixel of the multisampled target; 0 without one.
-    int Samples() const { return multisample.samples; }
+    int Samples() const {
+        const_cast<GlesRenderer*>(this)->AwaitCompiled();
+        return multisample.samples;
+    }
 
 private:
     struct GpuMesh {
@@ -74,6 +95,11 @@ private:
     };
 
     GlesRenderer() = default;
+    // Everything that needs the context: the programs, the multisampled target, the warm-up.
+    Status Start(int samples);
+    // Waits for the compiling thread, if there is one, and takes the context back; whether the
+    // renderer can draw.
+    bool AwaitCompiled();
     Status Compile();
     // One triangle of each program in each state a frame draws it in, into a corner of the
     // window's framebuffer (cleared after): a software renderer builds the code for a program and
@@ -103,6 +129,9 @@ private:
     std::unique_ptr<GlesInterface> interface;
     int frame = 0;
     double lastDrawSeconds = 0;
+    std::thread compiling;
+    ContextHandOff* handOff = nullptr;
+    Status started = Success();
 };
 
 }  // namespace zimbly

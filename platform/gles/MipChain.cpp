@@ -73,7 +73,7 @@ std::vector<MipLevel> ReducedLevels(int width, int height, int channels, const s
 }
 
 void UploadMipmapped(unsigned internalFormat, unsigned format, int channels, int width, int height,
-                     const std::uint8_t* pixels) {
+                     const std::uint8_t* pixels, Levels sampled) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     std::vector<MipLevel> levels = ReducedLevels(width, height, channels, pixels);
@@ -81,7 +81,8 @@ void UploadMipmapped(unsigned internalFormat, unsigned format, int channels, int
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), static_cast<GLint>(internalFormat), levels[i].width,
                      levels[i].height, 0, format, GL_UNSIGNED_BYTE, levels[i].pixels.data());
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    sampled == Levels::Blended ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

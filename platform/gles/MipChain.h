@@ -16,9 +16,12 @@ struct MipLevel {
 };
 std::vector<MipLevel> ReducedLevels(int width, int height, int channels, const std::uint8_t* pixels);
 
-// Uploads the picture with its reduced levels into the bound GL_TEXTURE_2D and sets trilinear
+// How a texture drawn smaller than itself is sampled: from the two levels nearest its size,
+// blended (trilinear), or from the nearest one only, half the work for a software renderer.
+enum class Levels { Blended, Nearest };
+// Uploads the picture with its reduced levels into the bound GL_TEXTURE_2D and sets the
 // filtering, clamped at the edges.
 void UploadMipmapped(unsigned internalFormat, unsigned format, int channels, int width, int height,
-                     const std::uint8_t* pixels);
+                     const std::uint8_t* pixels, Levels levels = Levels::Blended);
 
 }  // namespace zimbly

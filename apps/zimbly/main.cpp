@@ -551,6 +551,10 @@ int Main(std::vector<std::string> args) {
         (*platform)->KeepFramePixels(screenshot && frame == frames);
         running = (*platform)->RunFrame();
     }
+    if (Status drawing = (*platform)->DrawingStatus(); !drawing) {
+        std::fprintf(stderr, "zimbly: the window cannot draw: %s\n", drawing.error().c_str());
+        return kExitFailed;
+    }
     if (options.stats) PrintStats((*platform)->Timings(), startupMs);
     if (screenshot) {
         Status saved = (*platform)->SaveScreenshot(options.screenshot);

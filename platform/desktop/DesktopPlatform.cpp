@@ -267,6 +267,7 @@ bool DesktopPlatform::RunFrame() {
     Clock::time_point stepBegan = Clock::now();
     engineInstance->Step(frameTime);
     Clock::time_point stepEnded = Clock::now();
+    if (!rendererInstance->Compiled()) return false;
     if (keepFrames) lastFrame = rendererInstance->ReadPixels(framebufferWidth, framebufferHeight);
     glfwSwapBuffers(window);
     // A steady 60 frames a second where the display does not pace the swap (no vertical sync, a

@@ -104,6 +104,9 @@ public:
     const std::vector<std::uint8_t>& FramePixels() const { return lastFrame; }
     // Writes the frame drawn last (with KeepFramePixels on) as a PNG image.
     Status SaveScreenshot(const std::filesystem::path& file) const;
+    // Why the window cannot draw (its shaders did not compile), or success. RunFrame returns
+    // false at the first frame when it cannot.
+    Status DrawingStatus() { return rendererInstance->Compiled(); }
     int FramebufferWidth() const { return framebufferWidth; }
     const FrameTimings& Timings() const { return timings; }
     int FramebufferHeight() const { return framebufferHeight; }

@@ -49,6 +49,12 @@ public:
     ~GlesRenderer() override;
 
     void Draw(Engine& engine) override;
+    // Whether the shaders compiled (waiting for them when they are compiled aside): a renderer
+    // whose shaders failed draws nothing, and its program should stop and say why.
+    Status Compiled() {
+        AwaitCompiled();
+        return started;
+    }
 
     // The pixels of the frame just drawn, RGBA rows from the top, for screenshots.
     std::vector<std::uint8_t> ReadPixels(int width, int height) const;

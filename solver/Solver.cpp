@@ -146,12 +146,18 @@ public:
         result.programCapacity = capacities.program;
         result.functionCapacity = Has('F') ? capacities.function : 0;
         const int largest = std::min(request.maxMoves, result.programCapacity + result.functionCapacity);
+        PrepareEquivalence();
+        // First every program by moves, for the proof; when that runs out of its share of the
+        // time, programs whose blocks hold no blocks, from the next bound on, for an answer.
+        secondsLimit = request.maxSeconds * kProofShare;
         for (bound = 0; bound <= largest && !halt; ++bound) {
             seen.clear();
-            Grow(program, model.start, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            representatives.clear();
+            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
             if (found) break;
             if (!halt) result.searchedUpTo = bound;
         }
+        const std::set<std::string> proofLeftOut = unmodelled;
         result.states = states;
         result.seconds = Seconds();
         result.unmodelled.assign(unmodelled.begin(), unmodelled.end());
@@ -161,7 +167,7 @@ public:
             result.functionMoves = Moves(bestFunction);
             result.moves = result.programMoves + result.functionMoves;
             result.programText = "Program=" + BoxText(bestProgram) + "-Function=" + BoxText(bestFunction);
-            result.provenMinimal = unmodelled.empty() && result.searchedUpTo == result.moves - 1;
+            result.provenMinimal = proofLeftOut.empty() && result.searchedUpTo == result.moves - 1;
         } else {
             result.status = SolveStatus::NotFound;
             // Every program the boxes can hold was tried: none exists at all (unless some were left out).
@@ -174,15 +180,50 @@ public:
         return result;
     }
 
+    // A program of `from` to `to` moves, the shortest such, within `seconds` (the search for an
+    // answer where the proof ran out of time; `flatBodies`: no block inside a block).
+    std::optional<std::pair<Seq, Seq>> Answer(int from, int to, double seconds, bool flatBodies, bool longestFirst = false) {
+        flat = flatBodies;
+        secondsLimit = Seconds() + seconds;
+        PrepareEquivalence();
+        if (longestFirst) {
+            // Any answer of up to `to` moves, then shorter ones while the time lasts.
+            loopsFirst = true;
+            std::optional<std::pair<Seq, Seq>> answer;
+            for (bound = to; bound >= from && !halt; bound = Moves(bestProgram) + Moves(bestFunction) - 1) {
+                seen.clear();
+                representatives.clear();
+                found = false;
+                Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+                if (!found) break;
+                answer = std::pair{bestProgram, bestFunction};
+                halt = false;
+            }
+            return answer;
+        }
+        for (bound = from; bound <= to && !halt; ++bound) {
+            seen.clear();
+            representatives.clear();
+            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            if (found) return std::pair{bestProgram, bestFunction};
+        }
+        return std::nullopt;
+    }
+    std::int64_t States() const { return states; }
+
 private:
     static constexpr std::size_t kReserve = 24;  // more than any box holds: nodes never move
+    static constexpr double kProofShare = 0.4;
+    double secondsLimit = 0;
 
     struct Place {
         bool top = false;         // the Program box itself: a command there runs once
         bool function = false;    // inside the Function box
         bool counterLoop = false; // directly in a For Loop Var: no counter commands
+        bool nested = false;      // in the body of a block
     };
-    using Done = std::function<bool(const std::optional<State>&, int budget, int room)>;
+    struct Sig;
+    using Done = std::function<bool(const std::optional<State>&, const Sig*, int budget, int room)>;
 
     const Model& model;
     const SolveRequest& request;
@@ -213,7 +254,7 @@ private:
     };
     std::unordered_map<Key, int, KeyHash> seen;
 
-    const Done topDone = [this](const std::optional<State>& state, int budget, int) {
+    const Done topDone = [this](const std::optional<State>& state, const Sig*, int budget, int) {
         const int used = bound - budget;
         if (state->pickups == 0 && state->cell == model.finish) {
             found = true;
@@ -267,7 +308,9 @@ private:
         }
     }
 
-    void Note(const std::string& what) { unmodelled.insert(what); }
+    void Note(const std::string& what) {
+        if (!quiet) unmodelled.insert(what);
+    }
 
     bool OverLimits() {
         ++states;
@@ -276,7 +319,7 @@ private:
             stoppedBy = "states";
             return halt = true;
         }
-        if (Seconds() > request.maxSeconds) {
+        if (Seconds() > secondsLimit) {
             stoppedBy = "time";
             return halt = true;
         }
@@ -428,48 +471,208 @@ private:
         }
     }
 
+    // --- equivalent sequences ---------------------------------------------------------------
+    //
+    // Without counters a board has few states: every cell, facing and count of what is left to
+    // pick up. A sequence of commands is then a function from those states to states (or to a
+    // failed run), and two sequences with the same function can stand for each other anywhere in
+    // any program. Inside block bodies and the Function box (which run from many states) only
+    // the first sequence of each function, at its fewest moves, is grown further.
+
+    static constexpr std::int32_t kFails = -1;
+    static constexpr std::int32_t kOpen = -2;  // the model cannot follow it
+    static constexpr std::size_t kLargestUniverse = 8192;
+
+    struct Sig {
+        std::vector<std::int32_t> map;  // the state each state becomes
+        std::uint64_t sequence = 0;     // which sequence this is (a hash of its commands)
+    };
+
+    bool equivalence = false;
+    std::vector<int> radix;  // per pickup: its count + 1
+    std::size_t universe = 0;
+    std::unordered_map<int, std::vector<std::int32_t>> tables;  // per simple command
+    std::vector<std::int32_t> functionTable;
+    struct Representative {
+        int moves;
+        std::uint64_t sequence;
+    };
+    std::unordered_map<std::uint64_t, Representative> representatives;
+    bool quiet = false;
+    bool flat = false;  // no block inside a block's body: the quick search for a first answer
+    bool loopsFirst = false;  // blocks and calls before single commands: answers sooner, at any length
+
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ULL;
+        return h ^ (h >> 31);
+    }
+    static int TokenCode(char letter, int value) { return letter * 16 + value; }
+
+    State StateOf(std::size_t index) const {
+        State s = model.start;
+        s.dir = static_cast<std::uint8_t>(index % 4);
+        index /= 4;
+        s.cell = static_cast<std::uint16_t>(index % model.cells.size());
+        index /= model.cells.size();
+        s.pickups = 0;
+        for (std::size_t k = 0; k < radix.size(); ++k) {
+            s.pickups |= static_cast<std::uint64_t>(index % static_cast<std::size_t>(radix[k])) << model.pickups[k].shift;
+            index /= static_cast<std::size_t>(radix[k]);
+        }
+        return s;
+    }
+    std::int32_t IndexOf(const State& s) const {
+        std::size_t combo = 0;
+        for (std::size_t k = radix.size(); k-- > 0;) combo = combo * static_cast<std::size_t>(radix[k]) + static_cast<std::size_t>(model.Remaining(s, static_cast<int>(k)));
+        return static_cast<std::int32_t>((combo * model.cells.size() + s.cell) * 4 + s.dir);
+    }
+    std::int32_t Outcome(Verdict v, const State& s) const { return v == Verdict::Ok ? IndexOf(s) : v == Verdict::Fail ? kFails : kOpen; }
+
+    void PrepareEquivalence() {
+        for (char letter : std::string_view("SAXYMBN")) {
+            if (Has(letter)) return;  // counters have no end of values
+        }
+        universe = model.cells.size() * 4;
+        for (const Pickup& pickup : model.pickups) {
+            radix.push_back(pickup.count + 1);
+            universe *= static_cast<std::size_t>(pickup.count + 1);
+            if (universe > kLargestUniverse) return;
+        }
+        quiet = true;
+        for (auto [letter, value] : {std::pair{'W', 1}, {'L', 1}, {'R', 1}, {'T', 1}, {'P', 1}, {'G', 1}, {'C', 0}, {'C', 1}}) {
+            std::vector<std::int32_t>& table = tables[TokenCode(letter, value)];
+            table.resize(universe);
+            for (std::size_t i = 0; i < universe; ++i) {
+                State s = StateOf(i);
+                table[i] = Outcome(Simple(Node{letter, value, {}}, s), s);
+            }
+        }
+        quiet = false;
+        equivalence = true;
+    }
+
+    Sig Identity() const {
+        Sig sig;
+        sig.map.resize(universe);
+        for (std::size_t i = 0; i < universe; ++i) sig.map[i] = static_cast<std::int32_t>(i);
+        return sig;
+    }
+    static Sig Then(const Sig& before, const std::vector<std::int32_t>& step, std::uint64_t code) {
+        Sig sig;
+        sig.map.resize(before.map.size());
+        for (std::size_t i = 0; i < before.map.size(); ++i) {
+            const std::int32_t at = before.map[i];
+            sig.map[i] = at < 0 ? at : step[static_cast<std::size_t>(at)];
+        }
+        sig.sequence = Mix(before.sequence, code);
+        return sig;
+    }
+    // The function of a whole block, from its body's (loops) or by running it from every state.
+    std::vector<std::int32_t> BlockTable(const Node& node, const Sig* body) {
+        std::vector<std::int32_t> table(universe);
+        if (body && (node.letter == 'D' || node.letter == 'U' || node.letter == 'H')) {
+            for (std::size_t i = 0; i < universe; ++i) {
+                std::int32_t at = static_cast<std::int32_t>(i);
+                if (node.letter == 'D') {
+                    for (int pass = 0; pass < std::max(1, node.value) && at >= 0; ++pass) at = body->map[static_cast<std::size_t>(at)];
+                } else {
+                    const bool whileLoop = node.letter == 'H';
+                    if (Condition(StateOf(i), node.value) == whileLoop) {
+                        // More passes than states: a state came back, the loop never ends.
+                        std::size_t pass = 0;
+                        do {
+                            at = body->map[static_cast<std::size_t>(at)];
+                        } while (at >= 0 && Condition(StateOf(static_cast<std::size_t>(at)), node.value) == whileLoop && ++pass <= universe);
+                        if (pass > universe) at = kFails;
+                    }
+                }
+                table[i] = at;
+            }
+            return table;
+        }
+        quiet = true;
+        for (std::size_t i = 0; i < universe; ++i) {
+            State s = StateOf(i);
+            table[i] = Outcome(RunBlock(node, s), s);
+        }
+        quiet = false;
+        return table;
+    }
+    std::uint64_t BodyCode(const Node& node) const {
+        std::uint64_t h = static_cast<std::uint64_t>(TokenCode(node.letter, node.value));
+        for (const Node& child : node.body) h = Mix(h, IsBlock(child.letter) ? BodyCode(child) : static_cast<std::uint64_t>(TokenCode(child.letter, child.value)));
+        return Mix(h, 0xB10C);
+    }
+
+    // False when an equivalent sequence of no more moves is grown instead of this one.
+    bool Representing(const Seq& seq, const Sig& sig, Place place, bool elseOpen) {
+        std::uint64_t key = 0x5EED;
+        for (std::int32_t at : sig.map) key = Mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(at)));
+        key = Mix(key, static_cast<std::uint64_t>((place.function ? 1 : 0) | (place.counterLoop ? 2 : 0) | (elseOpen ? 4 : 0)));
+        key = Mix(key, static_cast<std::uint64_t>(functionChosen ? functionId + 1 : 0));
+        const int moves = Moves(seq);
+        auto [at, inserted] = representatives.try_emplace(key, Representative{moves, sig.sequence});
+        if (inserted || at->second.sequence == sig.sequence) return true;
+        if (at->second.moves <= moves) return false;
+        at->second = Representative{moves, sig.sequence};
+        return true;
+    }
+
     // --- growing programs ---------------------------------------------------------------------
 
     // Tries `node` as the next command of `seq` from `state` (unknown where that part of the
     // program does not run at this point) and grows on from the state after it.
-    void Extend(Seq& seq, const std::optional<State>& state, Node node, int budget, int room, Place place,
+    void Extend(Seq& seq, const std::optional<State>& state, const Sig* sig, Node node, int budget, int room, Place place,
                 const std::optional<State>* elseEntry, const Done& done) {
         std::optional<State> after = state;
         if (after) {
             const Verdict v = Simple(node, *after);
             if (v != Verdict::Ok) return;
         }
+        std::optional<Sig> next;
+        if (sig) next = Then(*sig, node.letter == 'F' ? functionTable : tables[TokenCode(node.letter, node.value)], static_cast<std::uint64_t>(TokenCode(node.letter, node.value)));
         seq.push_back(std::move(node));
-        Grow(seq, after, budget - 1, room - 1, place, elseEntry, done);
+        Grow(seq, after, next ? &*next : nullptr, budget - 1, room - 1, place, elseEntry, done);
         seq.pop_back();
     }
 
     // The sequence `seq` may end here (`done` continues whatever encloses it) or grow by one more
     // command. Every program is reached in exactly one way; blocks grow their bodies in place, so
-    // a body's first pass is checked against the board as it is built.
-    void Grow(Seq& seq, const std::optional<State>& state, int budget, int room, Place place, const std::optional<State>* elseEntry,
-              const Done& done) {
+    // a body's first pass is checked against the board as it is built. `sig` is the function of
+    // `seq` so far where equivalent sequences are merged (never in the Program box itself, whose
+    // states are merged instead).
+    void Grow(Seq& seq, const std::optional<State>& state, const Sig* sig, int budget, int room, Place place,
+              const std::optional<State>* elseEntry, const Done& done) {
         if (halt || OverLimits()) return;
-        if (!done(state, budget, room)) return;
+        if (sig && !Representing(seq, *sig, place, elseEntry != nullptr)) return;
+        if (!done(state, sig, budget, room)) return;
         if (halt || budget <= 0 || room <= 0) return;
 
+        if (loopsFirst) {
+            if (Has('F') && !place.function) GrowCall(seq, state, sig, budget, room, place, elseEntry, done);
+            if (budget >= 2 && room >= 2) GrowBlocks(seq, state, sig, budget, room, place, elseEntry, done);
+        }
         const bool afterTurn = !seq.empty() && IsTurn(seq.back().letter);
         for (char letter : {'W', 'P', 'G'}) {
-            if (Has(letter)) Extend(seq, state, Node{letter, 1, {}}, budget, room, place, elseEntry, done);
+            if (Has(letter)) Extend(seq, state, sig, Node{letter, 1, {}}, budget, room, place, elseEntry, done);
         }
         if (Has('C')) {
-            for (int value : {0, 1}) Extend(seq, state, Node{'C', value, {}}, budget, room, place, elseEntry, done);
+            for (int value : {0, 1}) Extend(seq, state, sig, Node{'C', value, {}}, budget, room, place, elseEntry, done);
         }
         if (!afterTurn) {
             for (const std::vector<char>& run : turnRuns) {
                 const int cost = static_cast<int>(run.size());
                 if (cost > budget || cost > room) continue;
                 std::optional<State> after = state;
+                std::optional<Sig> next;
+                if (sig) next = *sig;
                 for (char turn : run) {
                     if (after) Simple(Node{turn, 1, {}}, *after);
+                    if (next) next = Then(*next, tables[TokenCode(turn, 1)], static_cast<std::uint64_t>(TokenCode(turn, 1)));
                     seq.push_back(Node{turn, 1, {}});
                 }
-                Grow(seq, after, budget - cost, room - cost, place, elseEntry, done);
+                Grow(seq, after, next ? &*next : nullptr, budget - cost, room - cost, place, elseEntry, done);
                 seq.resize(seq.size() - run.size());
             }
         }
@@ -477,61 +680,69 @@ private:
             for (char letter : {'S', 'A', 'X', 'Y'}) {
                 if (!Has(letter)) continue;
                 const bool add = letter == 'A' || letter == 'Y';
-                for (int value = add ? 1 : 0; value <= 9; ++value) Extend(seq, state, Node{letter, value, {}}, budget, room, place, elseEntry, done);
+                for (int value = add ? 1 : 0; value <= 9; ++value) Extend(seq, state, nullptr, Node{letter, value, {}}, budget, room, place, elseEntry, done);
             }
         }
         if (elseEntry && Has('E')) {
             const std::optional<State> elseState = *elseEntry;
             seq.push_back(Node{'E', 1, {}});
-            Grow(seq, elseState, budget - 1, room - 1, place, nullptr, done);
+            Grow(seq, elseState, nullptr, budget - 1, room - 1, place, nullptr, done);
             seq.pop_back();
         }
-        if (Has('F') && !place.function) GrowCall(seq, state, budget, room, place, elseEntry, done);
-        if (budget >= 2 && room >= 2) GrowBlocks(seq, state, budget, room, place, elseEntry, done);
+        if (loopsFirst) return;
+        if (Has('F') && !place.function) GrowCall(seq, state, sig, budget, room, place, elseEntry, done);
+        if (budget >= 2 && room >= 2) GrowBlocks(seq, state, sig, budget, room, place, elseEntry, done);
     }
 
     // A Function call; the first one chooses the Function box's commands, grown from the state
     // where it runs first.
-    void GrowCall(Seq& seq, const std::optional<State>& state, int budget, int room, Place place, const std::optional<State>* elseEntry,
-                  const Done& done) {
+    void GrowCall(Seq& seq, const std::optional<State>& state, const Sig* sig, int budget, int room, Place place,
+                  const std::optional<State>* elseEntry, const Done& done) {
         if (functionChosen) {
-            Extend(seq, state, Node{'F', 1, {}}, budget, room, place, elseEntry, done);
+            Extend(seq, state, sig, Node{'F', 1, {}}, budget, room, place, elseEntry, done);
             return;
         }
         if (budget < 2) return;
-        const Done chosen = [&, this](const std::optional<State>& after, int left, int) {
+        const Done chosen = [&, this](const std::optional<State>& after, const Sig* functionSig, int left, int) {
             if (function.empty()) return true;
             functionChosen = true;
             auto [at, inserted] = functionIds.try_emplace(BoxText(function), static_cast<int>(functionIds.size()));
             functionId = at->second;
+            std::optional<Sig> next;
+            if (functionSig) {
+                functionTable = functionSig->map;
+                if (sig) next = Then(*sig, functionTable, static_cast<std::uint64_t>(TokenCode('F', 1)));
+            }
             seq.push_back(Node{'F', 1, {}});
-            Grow(seq, after, left, room - 1, place, elseEntry, done);
+            Grow(seq, after, next ? &*next : nullptr, left, room - 1, place, elseEntry, done);
             seq.pop_back();
             functionChosen = false;
             functionId = -1;
             return !halt;
         };
-        Grow(function, state, budget - 1, capacities.function, Place{.function = true}, nullptr, chosen);
+        const std::optional<Sig> identity = equivalence ? std::optional<Sig>(Identity()) : std::nullopt;
+        Grow(function, state, identity ? &*identity : nullptr, budget - 1, capacities.function, Place{.function = true}, nullptr, chosen);
     }
 
-    void GrowBlocks(Seq& seq, const std::optional<State>& state, int budget, int room, Place place, const std::optional<State>* elseEntry,
-                    const Done& done) {
+    void GrowBlocks(Seq& seq, const std::optional<State>& state, const Sig* sig, int budget, int room, Place place,
+                    const std::optional<State>* elseEntry, const Done& done) {
         struct Kind {
             char letter;
             int first, last;
         };
         static const Kind kinds[] = {{'D', 2, 9}, {'U', 0, 4}, {'H', 0, 4}, {'M', 0, 1}, {'I', 0, 4}, {'B', 1, 9}, {'N', 1, 9}};
+        if (flat && place.nested) return;
         for (const Kind& kind : kinds) {
             if (!Has(kind.letter)) continue;
             // An If in the Program box itself runs once: its running part alone is shorter.
             if (place.top && IsIfKind(kind.letter)) continue;
             for (int value = kind.first; value <= kind.last && !halt; ++value) {
-                GrowBlock(seq, state, Node{kind.letter, value, {}}, budget, room, place, elseEntry, done);
+                GrowBlock(seq, state, sig, Node{kind.letter, value, {}}, budget, room, place, elseEntry, done);
             }
         }
     }
 
-    void GrowBlock(Seq& seq, const std::optional<State>& state, Node block, int budget, int room, Place place,
+    void GrowBlock(Seq& seq, const std::optional<State>& state, const Sig* sig, Node block, int budget, int room, Place place,
                    const std::optional<State>* elseEntry, const Done& done) {
         // Which part of the body runs now, from `state`: that part is checked as it grows.
         std::optional<State> bodyState = state, elseState = state;
@@ -562,8 +773,8 @@ private:
         seq.push_back(std::move(block));
         Node& node = seq.back();
         node.body.reserve(kReserve);
-        const Place inner{.top = false, .function = place.function, .counterLoop = node.letter == 'M'};
-        const Done closed = [&, this](const std::optional<State>&, int left, int roomLeft) {
+        const Place inner{.top = false, .function = place.function, .counterLoop = node.letter == 'M', .nested = true};
+        const Done closed = [&, this](const std::optional<State>&, const Sig* bodySig, int left, int roomLeft) {
             bool commands = false;
             for (const Node& n : node.body) commands |= n.letter != 'E';
             if (!commands) return true;
@@ -574,10 +785,13 @@ private:
                 if (RunBlock(node, *after) != Verdict::Ok) return true;
                 if (place.top && *after == *state) return true;
             }
-            Grow(seq, after, left, roomLeft, place, elseEntry, done);
+            std::optional<Sig> next;
+            if (sig) next = Then(*sig, BlockTable(node, bodySig), BodyCode(node));
+            Grow(seq, after, next ? &*next : nullptr, left, roomLeft, place, elseEntry, done);
             return !halt;
         };
-        Grow(node.body, bodyState, budget - 1, room - 1, inner, ifKind ? &elseState : nullptr, closed);
+        const std::optional<Sig> identity = equivalence ? std::optional<Sig>(Identity()) : std::nullopt;
+        Grow(node.body, bodyState, identity ? &*identity : nullptr, budget - 1, room - 1, inner, ifKind ? &elseState : nullptr, closed);
         seq.pop_back();
     }
 };
@@ -639,6 +853,57 @@ std::optional<Model> BuildModel(const LevelLayout& layout, int rows, int columns
     return model;
 }
 
+double SecondsSince(std::chrono::steady_clock::time_point started) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+// When the proof runs out of time: a program nonetheless, the shortest that smaller searches find
+// in the time left: the whole palette with no block inside a block, then the palette without one
+// or two of its commands (a program of fewer kinds of command suits the level's palette too).
+void FindAnswer(const Model& model, const SolveRequest& request, const std::string& letters, BoxCapacities capacities,
+                std::chrono::steady_clock::time_point started, SolveResult& result) {
+    struct Try {
+        std::string letters;
+        bool flat;
+        bool longestFirst = false;
+    };
+    std::vector<Try> tries{{letters, true, true}, {letters, true}};
+    std::string droppable;
+    for (char ch : std::string_view("TFDULRHIECGP")) {
+        if (letters.find(ch) != std::string::npos) droppable += ch;
+    }
+    auto without = [&](std::string_view gone) {
+        std::string kept;
+        for (char ch : letters) {
+            if (gone.find(ch) == std::string_view::npos) kept += ch;
+        }
+        return kept;
+    };
+    for (char ch : droppable) tries.push_back({without(std::string(1, ch)), true});
+    for (std::size_t i = 0; i < droppable.size(); ++i) {
+        for (std::size_t j = i + 1; j < droppable.size(); ++j) tries.push_back({without(std::string{droppable[i], droppable[j]}), true});
+    }
+    int best = result.status == SolveStatus::Found ? result.moves : INT32_MAX;
+    const int largest = std::min(request.maxMoves, capacities.program + (letters.find('F') != std::string::npos ? capacities.function : 0));
+    for (std::size_t i = 0; i < tries.size(); ++i) {
+        const double left = request.maxSeconds - SecondsSince(started);
+        if (left <= 0) break;
+        const int to = std::min(largest, best - 1);
+        if (to <= result.searchedUpTo) break;
+        Search search(model, request, tries[i].letters, capacities);
+        const auto answer = search.Answer(result.searchedUpTo + 1, to, left / static_cast<double>(std::min<std::size_t>(3, tries.size() - i)), tries[i].flat,
+                                          tries[i].longestFirst);
+        result.states += search.States();
+        if (!answer) continue;
+        best = Moves(answer->first) + Moves(answer->second);
+        result.status = SolveStatus::Found;
+        result.programMoves = Moves(answer->first);
+        result.functionMoves = Moves(answer->second);
+        result.moves = best;
+        result.programText = "Program=" + BoxText(answer->first) + "-Function=" + BoxText(answer->second);
+    }
+}
+
 }  // namespace
 
 BoxCapacities CapacitiesFor(const std::string& letters) {
@@ -672,6 +937,7 @@ SolveResult Solve(const SolveRequest& request) {
     const BoxCapacities capacities = CapacitiesFor(letters);
     Search search(*model, request, letters, capacities);
     result = search.Run();
+    if (!result.provenMinimal && result.stoppedBy == "time") FindAnswer(*model, request, letters, capacities, started, result);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return result;
 }

@@ -9,6 +9,21 @@
 
 namespace zimbly::solver {
 
+// The model follows every command of the palette the way the interpreter and the robot carry it
+// out: walks (a wall only makes the robot pause; no tile, a hole or a lower tile end the run in a
+// fall), teleporter pads (the robot comes out on the partner, facing as before, at its height),
+// quarter and half turns, coin and diamond pickups (a stack gives one coin per pickup; a pickup
+// with nothing of its kind ends the run), the Function box (called once per F), the For Loop
+// (0 and 1 give one pass), Until and While loops on the five conditions, If and Else, the
+// counters c and d and their loops and bounds. A run that ends where the finish is, with nothing
+// left to pick up, solves the level. Counter signs do nothing in a run.
+//
+// It refuses (SolveStatus::Refused): crates, which the physics pushes; more coins and diamonds
+// than 64 bits of counts; a missing layout; an unknown letter. It leaves out, and then claims no
+// proof: a step up onto a higher tile, a counter read before the program sets it (the game draws
+// it at random), a condition loop past 1000 passes or a For Loop Var past 99, a counter past
+// 30000. It never places F in the Function box (a function that calls itself).
+//
 // What to solve: a level's world, the palette's letters (as the program text writes them, with
 // or without commas: "W,L,R,P,D" or "WLRPD"), the layout variant (the world's default when
 // unset) and the bounds of the search.

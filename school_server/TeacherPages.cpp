@@ -196,6 +196,12 @@ td button{padding:.3rem .7rem}
 @media print{.logincards{page:cards;grid-template-columns:1fr 1fr;gap:5mm}.logincard{height:50mm;border-color:#666;padding:4mm 5mm;overflow:hidden}.lc-name{font-size:16pt}.logincard dd{font-size:17pt}.lc-class,.lc-where,.logincard dt{font-size:9pt}}
 )css";
 
+// Without a script the cards page says how to print; with one its button prints.
+const char* const printScript = R"js(
+const button = document.getElementById('print');
+if (button) { button.hidden = false; button.addEventListener('click', () => window.print()); }
+)js";
+
 }  // namespace
 
 class TeacherPages::Shared {
@@ -265,7 +271,9 @@ public:
         response.set_header("Referrer-Policy", "same-origin");
         response.set_header("X-Frame-Options", "DENY");
         response.set_header("Content-Security-Policy",
-                            "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                            std::string("default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+                                        "frame-ancestors 'none'; base-uri 'none'") +
+                                (withScript ? "; script-src 'self'" : ""));
     }
 
     void Redirect(const std::string& to) {
@@ -970,7 +978,8 @@ public:
                            "/pupils\">\u2190 Pupils of " + Html(c.name) + "</a></p><h1>" + Html(title) +
                            "</h1><div class=\"notice\" role=\"status\">" + Html(message) +
                            " Print this page now: the passwords are shown only this once and kept nowhere. Capitals, "
-                           "spaces and dashes do not matter when a pupil types one.</div></div><div class=\"logincards\">";
+                           "spaces and dashes do not matter when a pupil types one.</div><p><button type=\"button\" "
+                           "id=\"print\" hidden>Print the cards</button></p></div><div class=\"logincards\">";
         const std::string address = GameAddress();
         for (const NewAccount& a : accounts) {
             std::string password;
@@ -987,7 +996,8 @@ public:
                     "</dd><dt>Password</dt><dd class=\"lc-pass\">" + password +
                     "</dd></dl><div class=\"lc-where\">Open Zimbly at <strong>" + Html(address) + "</strong></div></section>";
         }
-        Send(title, body + "</div>");
+        withScript = true;
+        Send(title, body + "</div><script src=\"/teacher/print.js\"></script>");
     }
 
     // Passwords for `count` accounts with their stored forms; none when the server is out of memory.
@@ -1163,6 +1173,8 @@ private:
     const Request& request;
     Response& response;
     std::optional<Visitor> visitor;
+    // The page loads /teacher/print.js (its print button); no other page runs a script.
+    bool withScript = false;
 };
 
 }  // namespace
@@ -1182,6 +1194,11 @@ void TeacherPages::Register(httplib::Server& server) {
         response.set_header("Cache-Control", "max-age=3600");
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_content(styleSheet, "text/css; charset=UTF-8");
+    });
+    server.Get("/teacher/print.js", [](const Request&, Response& response) {
+        response.set_header("Cache-Control", "max-age=3600");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_content(printScript, "text/javascript; charset=UTF-8");
     });
     server.Get("/teacher/login", [this](const Request& request, Response& response) {
         Pages(service, sessions, *shared, tls, request, response).LoginPage();

@@ -148,6 +148,7 @@ test('a teacher imports a class from CSV and prints its login cards', async () =
   const cards = page.locator('section.logincard');
   await cards.first().waitFor();
   assert.equal(await cards.count(), 30);
+  await page.getByRole('button', { name: 'Print the cards' }).waitFor();  // its script runs under the pages' policy
   await page.screenshot({ path: join(shots, 'teacher-cards.png'), fullPage: true });
   await page.setViewportSize({ width: 390, height: 844 });
   await page.screenshot({ path: join(shots, 'teacher-cards-phone.png'), fullPage: true });

@@ -567,7 +567,10 @@ TEST_P(TeacherPagesTest, AClassListIsPreviewedThenMadeWithACardForEachPupil) {
     const auto cards = CardsIn(made->body);
     ASSERT_EQ(cards.size(), 30u);
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 32);
-    EXPECT_EQ(made->body.find("<script"), std::string::npos);
+    // The page's own print script is its only script.
+    const std::string printScript = "<script src=\"/teacher/print.js\"></script>";
+    ASSERT_NE(made->body.find(printScript), std::string::npos);
+    EXPECT_EQ(std::string(made->body).erase(made->body.find(printScript), printScript.size()).find("<script"), std::string::npos);
     EXPECT_NE(made->body.find("&lt;script&gt;alert(1)&lt;/script&gt; Evans"), std::string::npos);
     EXPECT_NE(made->body.find("Open Zimbly at <strong>http://127.0.0.1:" + std::to_string(port) + "/</strong>"),
               std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "game_state/ClassList.h"
+#include "game_state/PupilNames.h"
 #include "game_state/Helpers.h"
 #include "game_state/RecordText.h"
 #include "school_server/ClassReport.h"
@@ -1077,8 +1078,11 @@ public:
             body += "<div class=\"scroll card\"><table class=\"preview\"><thead><tr><th scope=\"col\">Line</th><th "
                     "scope=\"col\">Forename</th><th scope=\"col\">Surname</th><th scope=\"col\">User name</th></tr></thead><tbody>";
             for (const RosterPupil& p : plan->pupils) {
+                const std::string plain = PupilNames::RegistrationUsername(p.forename, p.surname);
                 body += "<tr><td>" + std::to_string(p.line) + "</td><td>" + Html(p.forename) + "</td><td>" + Html(p.surname) +
-                        "</td><td>" + Html(p.username) + "</td></tr>";
+                        "</td><td>" + Html(p.username) +
+                        (p.username == plain ? std::string() : " <span class=\"muted\">(" + Html(plain) + " is taken)</span>") +
+                        "</td></tr>";
             }
             body += "</tbody></table></div>";
         }

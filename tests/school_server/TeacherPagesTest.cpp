@@ -540,7 +540,7 @@ TEST_P(TeacherPagesTest, AClassListIsPreviewedThenMadeWithACardForEachPupil) {
     ASSERT_EQ(preview->status, 200) << preview->body;
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 2) << "nothing is made before the confirmation";
     EXPECT_NE(preview->body.find("30 pupils will be added"), std::string::npos);
-    for (const char* shown : {"<td>samb</td>", "<td>samb2</td>", "<td>samb3</td>", "<td>Bell, &quot;Jr&quot;</td>",
+    for (const char* shown : {"<td>samb</td>", "<td>samb2 <span class=\"muted\">(samb is taken)</span></td>", "<td>samb3 <span", "<td>Bell, &quot;Jr&quot;</td>",
                               "<td>31</td><td>Tom</td><td></td><td>no surname</td>",
                               "<td>&lt;script&gt;alert(1)&lt;/script&gt;</td><td>Evans</td><td>scriptalert1scripte</td>"}) {
         EXPECT_NE(preview->body.find(shown), std::string::npos) << shown;

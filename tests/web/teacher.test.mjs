@@ -141,9 +141,12 @@ test('a teacher imports a class from CSV and prints its login cards', async () =
   await page.getByLabel('CSV file').setInputFiles({ name: 'year4.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
   await page.getByRole('button', { name: 'Preview' }).click();
   await page.getByText('30 pupils will be added').waitFor();
-  assert.deepEqual(await page.locator('table.preview td:nth-child(4)').allTextContents().then((u) => u.slice(-3)),
+  assert.deepEqual(await page.locator('table.preview td:nth-child(4)').allTextContents().then((u) => u.slice(-3).map((text) => text.split(' ')[0])),
     ['samb', 'samb2', 'samb3']);
   await page.screenshot({ path: join(shots, 'teacher-import-preview.png'), fullPage: true });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.screenshot({ path: join(shots, 'teacher-import-preview-phone.png') });
+  await page.setViewportSize({ width: 1280, height: 720 });
   await page.getByRole('button', { name: 'Add 30 pupils and print their cards' }).click();
   const cards = page.locator('section.logincard');
   await cards.first().waitFor();

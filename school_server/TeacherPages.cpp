@@ -1,10 +1,14 @@
 #include "school_server/TeacherPages.h"
 
 #include "engine/Log.h"
+#include "game_state/ClassList.h"
+#include "game_state/PupilNames.h"
 #include "game_state/Helpers.h"
 #include "game_state/RecordText.h"
 #include "school_server/ClassReport.h"
 #include "school_server/PasswordHasher.h"
+#include "school_server/PupilPasswords.h"
+#include "school_server/Roster.h"
 #include "school_server/TeacherStore.h"
 
 #include <httplib.h>
@@ -12,8 +16,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace zimbly::school {
 
@@ -170,12 +177,71 @@ fieldset{border:1px solid #d5dbe5;border-radius:8px;margin:.8rem 0;padding:.4rem
 .certificate .stars{font-size:1.6rem}
 @media print{header.top,nav.tabs,.noprint{display:none}body{background:#fff}main{max-width:none;padding:0}.certificate{margin:0 auto;border-color:#26415f;min-height:90vh;display:flex;flex-direction:column;justify-content:center}.card{box-shadow:none}}
 @page{size:A4 landscape;margin:12mm}
+textarea{font:14px/1.4 ui-monospace,"DejaVu Sans Mono",monospace;padding:.45rem .6rem;border:1px solid #b8c2d3;border-radius:8px;width:100%;background:#fff}
+input[type=file]{font:inherit;max-width:100%}
+.two{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,24rem),1fr));gap:0 1rem}
+.two>.card{margin-bottom:1rem}
+td form{margin:0;display:flex;gap:.4rem;align-items:center}
+td select{width:auto;max-width:12rem;padding:.3rem .5rem}
+td button{padding:.3rem .7rem}
+.logincards{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,19rem),1fr));gap:1rem}
+.logincard{background:#fff;border:2px dashed #8a96ab;border-radius:12px;padding:.9rem 1.1rem;break-inside:avoid;page-break-inside:avoid}
+.lc-name{font-size:1.35rem;font-weight:700;overflow-wrap:anywhere}
+.lc-class{color:#5b6577;font-size:.9rem;margin-bottom:.3rem;overflow-wrap:anywhere}
+.logincard dl{margin:.3rem 0;display:grid;grid-template-columns:auto 1fr;gap:.15rem .8rem;align-items:baseline}
+.logincard dt{font-size:.85rem;color:#5b6577}
+.logincard dd{margin:0;font:700 1.45rem/1.25 ui-monospace,"DejaVu Sans Mono",monospace;overflow-wrap:anywhere}
+.lc-pass span{margin-right:.5em}
+.lc-where{font-size:.85rem;overflow-wrap:anywhere}
+@page cards{size:A4 portrait;margin:10mm}
+@media print{.logincards{page:cards;grid-template-columns:1fr 1fr;gap:5mm}.logincard{height:50mm;border-color:#666;padding:4mm 5mm;overflow:hidden}.lc-name{font-size:16pt}.logincard dd{font-size:17pt}.lc-class,.lc-where,.logincard dt{font-size:9pt}}
 )css";
+
+// Without a script the cards page says how to print; with one its button prints.
+const char* const printScript = R"js(
+const button = document.getElementById('print');
+if (button) { button.hidden = false; button.addEventListener('click', () => window.print()); }
+)js";
 
 }  // namespace
 
+class TeacherPages::Shared {
+public:
+    // Hashes of its own, two at a time, so that an import never holds the game's logins up.
+    explicit Shared(const ServiceSettings& settings) : hasher(2, settings.passwordCost, 2 * settings.passwordCost.memoryBytes) {}
+
+    PasswordHasher hasher;
+
+    // Claims an import's one-time mark; false when it was claimed before.
+    bool Claim(const std::string& batch) {
+        std::lock_guard lock(mutex);
+        if (!used.insert(batch).second) return false;
+        order.push_back(batch);
+        if (order.size() > remembered) {
+            used.erase(order.front());
+            order.pop_front();
+        }
+        return true;
+    }
+    // Gives a claimed mark back when its import failed, so that the form may be sent again.
+    void Release(const std::string& batch) {
+        std::lock_guard lock(mutex);
+        used.erase(batch);
+    }
+
+private:
+    // A form lives only as long as its session's token; a school makes far fewer imports a day.
+    static constexpr std::size_t remembered = 4096;
+    std::mutex mutex;
+    std::set<std::string> used;
+    std::deque<std::string> order;
+};
+
 TeacherPages::TeacherPages(SchoolService& service, bool tls)
-    : service(service), tls(tls), sessions(service.Store(), service.Settings().sessions) {}
+    : service(service), tls(tls), sessions(service.Store(), service.Settings().sessions),
+      shared(std::make_unique<Shared>(service.Settings())) {}
+
+TeacherPages::~TeacherPages() = default;
 
 bool TeacherPages::Handles(std::string_view path) {
     return path == prefix || (path.size() > prefix.size() && path.substr(0, prefix.size()) == prefix && path[prefix.size()] == '/');
@@ -186,9 +252,10 @@ namespace {
 // Everything one page needs while it is answered.
 class Pages {
 public:
-    Pages(SchoolService& service, SessionManager& sessions, bool tls, const Request& request, Response& response)
-        : service(service), store(service.Store()), teacher(store), sessions(sessions), tls(tls), request(request),
-          response(response) {}
+    Pages(SchoolService& service, SessionManager& sessions, TeacherPages::Shared& shared, bool tls, const Request& request,
+          Response& response)
+        : service(service), store(service.Store()), teacher(store), sessions(sessions), shared(shared), tls(tls),
+          request(request), response(response) {}
 
     bool Secure() const { return tls || request.get_header_value("X-Forwarded-Proto") == "https"; }
 
@@ -205,7 +272,9 @@ public:
         response.set_header("Referrer-Policy", "same-origin");
         response.set_header("X-Frame-Options", "DENY");
         response.set_header("Content-Security-Policy",
-                            "default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                            std::string("default-src 'none'; style-src 'self'; img-src 'self'; form-action 'self'; "
+                                        "frame-ancestors 'none'; base-uri 'none'") +
+                                (withScript ? "; script-src 'self'" : ""));
     }
 
     void Redirect(const std::string& to) {
@@ -242,6 +311,13 @@ public:
         Send("Refused", "<h1>Refused</h1><div class=\"error\">" + Html(formExpired) + "</div>", 403);
     }
 
+    // A form's field, sent URL-encoded or as multipart (a file upload).
+    std::string Field(const std::string& name) const {
+        if (request.has_param(name)) return request.get_param_value(name);
+        if (request.has_file(name)) return request.get_file_value(name).content;
+        return "";
+    }
+
     std::string CsrfField() const {
         return visitor ? "<input type=\"hidden\" name=\"csrf\" value=\"" + Html(visitor->csrf) + "\">" : "";
     }
@@ -276,7 +352,7 @@ public:
     // For a form post: signed in, the session's token, the own origin.
     bool SignInForForm() {
         if (!SignIn()) return false;
-        if (!SameOrigin() || !SameToken(request.get_param_value("csrf"), visitor->csrf)) {
+        if (!SameOrigin() || !SameToken(Field("csrf"), visitor->csrf)) {
             Refused();
             return false;
         }
@@ -329,7 +405,7 @@ public:
 
     std::string Tabs(const ClassInfo& c, std::string_view current) const {
         static constexpr std::pair<std::string_view, std::string_view> tabs[] = {
-            {"", "Progress"}, {"/help", "Who needs help"}, {"/course", "Course"},
+            {"", "Progress"}, {"/help", "Who needs help"}, {"/pupils", "Pupils"}, {"/course", "Course"},
             {"/certificates", "Certificates"}, {"/year-end", "End of year"}};
         std::string out = "<nav class=\"tabs\">";
         for (const auto& [path, name] : tabs) {
@@ -412,7 +488,7 @@ public:
             body += "<div class=\"card\"><h2><a href=\"" + link + "\">" + Html(c.name) + "</a></h2><p class=\"muted\">" +
                     Html(c.schoolName) + " \u00B7 " + std::to_string(c.pupils) + (c.pupils == 1 ? " pupil" : " pupils") +
                     " \u00B7 " + Html(course) + "</p><p><a href=\"" + link + "\">Progress</a> \u00B7 <a href=\"" + link +
-                    "/help\">Who needs help</a></p></div>";
+                    "/help\">Who needs help</a> \u00B7 <a href=\"" + link + "/pupils\">Pupils</a></p></div>";
         }
         Send("Your classes", body + "</div>");
     }
@@ -800,6 +876,289 @@ public:
                                    "\">See the class</a></p>");
     }
 
+    // ---- the roster ----
+
+    // The pupil named in the path when one of the teacher's school, with the pupil's class.
+    std::optional<std::pair<User, ClassInfo>> OwnPupil() {
+        const auto id = Id(request.matches.size() > 1 ? request.matches[1].str() : "");
+        if (!id) return NotFound(), std::nullopt;
+        auto pupil = store.FindUser(*id);
+        if (!pupil) return Trouble(), std::nullopt;
+        if (!pupil->has_value() || (*pupil)->role != Role::Student || !(*pupil)->classId) return NotFound(), std::nullopt;
+        auto klass = store.FindClass(*(*pupil)->classId);
+        if (!klass) return Trouble(), std::nullopt;
+        if (!klass->has_value() || !InSchool((*klass)->schoolId)) return NotFound(), std::nullopt;
+        return std::pair{**pupil, **klass};
+    }
+
+    // Another class of the school of `c` that the form names, or "not found".
+    std::optional<ClassInfo> ClassOfSchool(const ClassInfo& c, const std::string& field) {
+        const auto id = Id(Field(field));
+        if (!id) return NotFound(), std::nullopt;
+        if (*id == c.id) return c;
+        auto found = store.FindClass(*id);
+        if (!found) return Trouble(), std::nullopt;
+        if (!found->has_value() || (*found)->schoolId != c.schoolId || !InSchool((*found)->schoolId)) {
+            return NotFound(), std::nullopt;
+        }
+        return **found;
+    }
+
+    std::string GameAddress() const {
+        return std::string(Secure() ? "https://" : "http://") + request.get_header_value("Host") + "/";
+    }
+
+    void RosterPage(const ClassInfo& c, const std::string& notice = "", const std::string& error = "") {
+        auto pupils = teacher.Pupils(c.id);
+        auto classes = store.ListClasses(c.schoolId);
+        if (!pupils || !classes) return Trouble();
+        const std::string self = "/teacher/class/" + std::to_string(c.id);
+        std::string body = ClassHeading(c) + Tabs(c, "/pupils");
+        if (!notice.empty()) body += "<div class=\"notice\" role=\"status\">" + Html(notice) + "</div>";
+        if (!error.empty()) body += "<div class=\"error\" role=\"alert\">" + Html(error) + "</div>";
+        auto classOptions = [&](std::int64_t selected, bool withSelected) {
+            std::string options;
+            for (const ClassInfo& other : *classes) {
+                if (!withSelected && other.id == selected) continue;
+                options += "<option value=\"" + std::to_string(other.id) + "\"" + (other.id == selected ? " selected" : "") +
+                           ">" + Html(other.name) + "</option>";
+            }
+            return options;
+        };
+        body += "<div class=\"two\"><form class=\"card\" method=\"post\" action=\"" + self + "/pupils/add\">" + CsrfField() +
+                "<h2>Add a pupil</h2><label for=\"forename\">Forename</label>"
+                "<input type=\"text\" id=\"forename\" name=\"forename\" required autocomplete=\"off\">"
+                "<label for=\"surname\">Surname</label><input type=\"text\" id=\"surname\" name=\"surname\" required autocomplete=\"off\">"
+                "<label for=\"class\">Class</label><select id=\"class\" name=\"class\">" + classOptions(c.id, true) + "</select>"
+                "<p><button type=\"submit\">Add and print a login card</button></p></form>"
+                "<form class=\"card\" method=\"post\" action=\"" + self + "/pupils/import\" enctype=\"multipart/form-data\">" +
+                CsrfField() + "<h2>Import a class list</h2><p class=\"muted\">A CSV file as the school office exports it: a "
+                "header line, then a pupil a line with forename and surname columns. You see the list before anything is "
+                "made.</p><label for=\"file\">CSV file</label><input type=\"file\" id=\"file\" name=\"file\" "
+                "accept=\".csv,.txt,text/csv,text/plain\"><label for=\"text\">Or paste the list</label>"
+                "<textarea id=\"text\" name=\"text\" rows=\"5\" placeholder=\"Forename,Surname&#10;Ann,Smith\"></textarea>"
+                "<p><button type=\"submit\">Preview</button></p></form></div>";
+        body += "<h2>The class\u2019s pupils</h2>";
+        if (pupils->empty()) {
+            body += "<p>This class has no pupils yet.</p>";
+        } else {
+            body += "<p class=\"muted\">A new password ends the pupil\u2019s logins and prints a new card; the old "
+                    "password stops working at once.</p><div class=\"scroll card\"><table><thead><tr><th scope=\"col\">Pupil"
+                    "</th><th scope=\"col\">User name</th><th scope=\"col\">Password</th><th scope=\"col\">Class</th></tr>"
+                    "</thead><tbody>";
+            const bool others = classes->size() > 1;
+            for (const User& u : *pupils) {
+                const std::string pupilPath = "/teacher/pupil/" + std::to_string(u.id);
+                body += "<tr><td><a href=\"" + pupilPath + "\">" + Html(FullName(u)) + "</a></td><td>" + Html(u.username) +
+                        "</td><td><form method=\"post\" action=\"" + pupilPath + "/password\">" + CsrfField() +
+                        "<button class=\"quiet\" type=\"submit\" aria-label=\"New password for " + Html(FullName(u)) +
+                        "\">New password</button></form></td><td>";
+                if (others) {
+                    body += "<form method=\"post\" action=\"" + pupilPath + "/move\">" + CsrfField() +
+                            "<select name=\"to\" aria-label=\"Class for " + Html(FullName(u)) + "\">" + classOptions(c.id, false) +
+                            "</select><button class=\"quiet\" type=\"submit\">Move</button></form>";
+                } else {
+                    body += "<span class=\"muted\">the school\u2019s only class</span>";
+                }
+                body += "</td></tr>";
+            }
+            body += "</tbody></table></div>";
+        }
+        Send("Pupils: " + c.name, body, error.empty() ? 200 : 400);
+    }
+
+    void RosterGet() {
+        if (!SignIn()) return;
+        if (auto c = OwnClass()) RosterPage(*c);
+    }
+
+    // The cards of accounts just made or given a new password: the only time a password shows.
+    void Cards(const std::string& title, const std::string& message, const std::vector<NewAccount>& accounts,
+               const ClassInfo& c) {
+        std::string body = "<div class=\"noprint\"><p class=\"muted\"><a href=\"/teacher/class/" + std::to_string(c.id) +
+                           "/pupils\">\u2190 Pupils of " + Html(c.name) + "</a></p><h1>" + Html(title) +
+                           "</h1><div class=\"notice\" role=\"status\">" + Html(message) +
+                           " Print this page now: the passwords are shown only this once and kept nowhere. Capitals, "
+                           "spaces and dashes do not matter when a pupil types one.</div><p><button type=\"button\" "
+                           "id=\"print\" hidden>Print the cards</button></p></div><div class=\"logincards\">";
+        const std::string address = GameAddress();
+        for (const NewAccount& a : accounts) {
+            std::string password;
+            std::size_t at = 0;
+            while (at <= a.password.size()) {
+                std::size_t end = a.password.find('-', at);
+                if (end == std::string::npos) end = a.password.size();
+                password += (password.empty() ? "<span>" : " <span>") + Html(a.password.substr(at, end - at)) + "</span>";
+                at = end + 1;
+            }
+            body += "<section class=\"logincard\"><div class=\"lc-name\">" + Html(FullName(a.user)) +
+                    "</div><div class=\"lc-class\">" + Html(c.name) + " \u00B7 " + Html(c.schoolName) +
+                    "</div><dl><dt>User name</dt><dd class=\"lc-user\">" + Html(a.user.username) +
+                    "</dd><dt>Password</dt><dd class=\"lc-pass\">" + password +
+                    "</dd></dl><div class=\"lc-where\">Open Zimbly at <strong>" + Html(address) + "</strong></div></section>";
+        }
+        withScript = true;
+        Send(title, body + "</div><script src=\"/teacher/print.js\"></script>");
+    }
+
+    // Passwords for `count` accounts with their stored forms; none when the server is out of memory.
+    std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> NewPasswords(std::size_t count) {
+        std::vector<std::string> passwords, hashes;
+        for (std::size_t i = 0; i < count; ++i) {
+            passwords.push_back(NewPupilPassword());
+            auto hash = shared.hasher.Hash(PasswordHasher::ClientForm(passwords.back()));
+            if (!hash) return std::nullopt;
+            hashes.push_back(std::move(*hash));
+        }
+        return std::pair{std::move(passwords), std::move(hashes)};
+    }
+
+    // Makes the accounts and shows their cards; false (the page answered) when nothing was made.
+    bool MakeAccounts(const ClassInfo& into, const ClassInfo& back, const std::vector<ClassList::Pupil>& pupils,
+                      const std::string& title) {
+        auto made = NewPasswords(pupils.size());
+        if (!made) return Busy(), false;
+        auto users = Roster(store).Create(into.id, pupils, made->second, visitor->user.email, service.Now());
+        if (!users) {
+            Log::Warning("school server: making " + std::to_string(pupils.size()) + " pupils failed: " + users.error());
+            RosterPage(back, "", "Nothing was made: " + users.error() + ". Please try again.");
+            return false;
+        }
+        Log::Info("school server: " + std::to_string(users->size()) + " pupils made in class " + std::to_string(into.id) +
+                  " by user " + std::to_string(visitor->user.id));
+        std::vector<NewAccount> accounts;
+        for (std::size_t i = 0; i < users->size(); ++i) accounts.push_back({(*users)[i], made->first[i]});
+        Cards(title, std::to_string(accounts.size()) + (accounts.size() == 1 ? " pupil was" : " pupils were") + " added to " +
+                         into.name + ".", accounts, into);
+        return true;
+    }
+
+    void Busy() { Send("Server busy", "<h1>Sorry</h1><p>The server is busy; please try again.</p>", 503); }
+
+    static std::string Trimmed(const std::string& text) {
+        const auto first = text.find_first_not_of(" \t\r\n");
+        const auto last = text.find_last_not_of(" \t\r\n");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    }
+
+    void AddPupil() {
+        if (!SignInForForm()) return;
+        auto c = OwnClass();
+        if (!c) return;
+        auto into = ClassOfSchool(*c, "class");
+        if (!into) return;
+        ClassList::Pupil pupil{Trimmed(Field("forename")), Trimmed(Field("surname")), 1};
+        if (std::string why = Roster::Unusable(pupil.forename, pupil.surname); !why.empty()) {
+            return RosterPage(*c, "", "The pupil cannot be added: " + why + ".");
+        }
+        (void)MakeAccounts(*into, *c, {pupil}, "Login card");
+    }
+
+    void ImportPreview() {
+        if (!SignInForForm()) return;
+        auto c = OwnClass();
+        if (!c) return;
+        std::string text = Field("file");
+        if (Trimmed(text).empty()) text = Field("text");
+        const ClassList list = ClassList::ParseCsv(text);
+        if (list.pupils.empty()) return RosterPage(*c, "", "There is no pupil in that list: choose a CSV file or paste one.");
+        if (list.pupils.size() > Roster::maximumPupils) {
+            return RosterPage(*c, "", "That list has " + std::to_string(list.pupils.size()) + " lines: import at most " +
+                                          std::to_string(Roster::maximumPupils) + " pupils at once.");
+        }
+        auto plan = Roster(store).Preview(list.pupils);
+        if (!plan) return Trouble();
+        const std::string self = "/teacher/class/" + std::to_string(c->id) + "/pupils";
+        const std::size_t n = plan->pupils.size();
+        std::string body = ClassHeading(*c) + Tabs(*c, "/pupils") + "<h2>Check the list</h2><p>" +
+                           (n == 0 ? std::string("No pupil of this list can be added.")
+                                   : std::to_string(n) + (n == 1 ? " pupil" : " pupils") + " will be added to " + Html(c->name) +
+                                         ". Nothing is made until you confirm.") + "</p>";
+        if (n > 0) {
+            body += "<div class=\"scroll card\"><table class=\"preview\"><thead><tr><th scope=\"col\">Line</th><th "
+                    "scope=\"col\">Forename</th><th scope=\"col\">Surname</th><th scope=\"col\">User name</th></tr></thead><tbody>";
+            for (const RosterPupil& p : plan->pupils) {
+                const std::string plain = PupilNames::RegistrationUsername(p.forename, p.surname);
+                body += "<tr><td>" + std::to_string(p.line) + "</td><td>" + Html(p.forename) + "</td><td>" + Html(p.surname) +
+                        "</td><td>" + Html(p.username) +
+                        (p.username == plain ? std::string() : " <span class=\"muted\">(" + Html(plain) + " is taken)</span>") +
+                        "</td></tr>";
+            }
+            body += "</tbody></table></div>";
+        }
+        if (!plan->skipped.empty()) {
+            body += "<h2>Lines left out</h2><div class=\"scroll card\"><table class=\"skipped\"><thead><tr><th scope=\"col\">"
+                    "Line</th><th scope=\"col\">Forename</th><th scope=\"col\">Surname</th><th scope=\"col\">Why</th></tr>"
+                    "</thead><tbody>";
+            for (const RosterSkip& s : plan->skipped) {
+                body += "<tr><td>" + std::to_string(s.line) + "</td><td>" + Html(s.forename) + "</td><td>" + Html(s.surname) +
+                        "</td><td>" + Html(s.reason) + "</td></tr>";
+            }
+            body += "</tbody></table></div><p class=\"muted\">Add these pupils one by one once their names are complete.</p>";
+        }
+        body += "<form method=\"post\" action=\"" + self + "/create\">" + CsrfField() +
+                "<input type=\"hidden\" name=\"batch\" value=\"" + Token() + "\">";
+        // Numbered: the form decoder keeps only one of several equal name=value pairs.
+        for (std::size_t i = 0; i < n; ++i) {
+            body += "<input type=\"hidden\" name=\"f" + std::to_string(i) + "\" value=\"" + Html(plan->pupils[i].forename) +
+                    "\"><input type=\"hidden\" name=\"s" + std::to_string(i) + "\" value=\"" + Html(plan->pupils[i].surname) + "\">";
+        }
+        if (n > 0) {
+            body += "<p><button type=\"submit\">Add " + std::to_string(n) + (n == 1 ? " pupil" : " pupils") +
+                    " and print their cards</button> <a href=\"" + self + "\">Cancel</a></p>";
+        } else {
+            body += "<p><a href=\"" + self + "\">Back</a></p>";
+        }
+        Send("Import: " + c->name, body + "</form>");
+    }
+
+    void ImportCreate() {
+        if (!SignInForForm()) return;
+        auto c = OwnClass();
+        if (!c) return;
+        std::vector<ClassList::Pupil> pupils;
+        while (pupils.size() <= Roster::maximumPupils && request.has_param("f" + std::to_string(pupils.size()))) {
+            const std::string i = std::to_string(pupils.size());
+            pupils.push_back({Trimmed(Field("f" + i)), Trimmed(Field("s" + i)), static_cast<int>(pupils.size() + 1)});
+        }
+        const std::string batch = Field("batch");
+        if (pupils.empty() || pupils.size() > Roster::maximumPupils || batch.size() != 64) {
+            return RosterPage(*c, "", "That import could not be read: please import the list again.");
+        }
+        if (!shared.Claim(batch)) {
+            return RosterPage(*c, "", "These pupils were added already; their passwords were shown only once. Give a "
+                                      "pupil a new password below to print a new card.");
+        }
+        if (!MakeAccounts(*c, *c, pupils, "Login cards")) shared.Release(batch);
+    }
+
+    void ResetPassword() {
+        if (!SignInForForm()) return;
+        auto found = OwnPupil();
+        if (!found) return;
+        auto& [pupil, c] = *found;
+        auto made = NewPasswords(1);
+        if (!made) return Busy();
+        if (Status reset = Roster(store).ResetPassword(pupil.id, made->second.front()); !reset) return Trouble();
+        Log::Info("school server: new password for user " + std::to_string(pupil.id) + " by user " +
+                  std::to_string(visitor->user.id));
+        Cards("New password", FullName(pupil) + " has a new password; the old one no longer works.",
+              {{pupil, made->first.front()}}, c);
+    }
+
+    void MovePupil() {
+        if (!SignInForForm()) return;
+        auto found = OwnPupil();
+        if (!found) return;
+        auto& [pupil, c] = *found;
+        auto to = ClassOfSchool(c, "to");
+        if (!to) return;
+        if (Status moved = Roster(store).Move(pupil.id, to->id); !moved) return Trouble();
+        auto now = store.FindClass(c.id);
+        if (!now || !now->has_value()) return Trouble();
+        RosterPage(**now, FullName(pupil) + " is now in " + to->name + ".");
+    }
+
     void Unknown() {
         if (SignIn()) NotFound();
     }
@@ -813,10 +1172,13 @@ private:
     SchoolStore& store;
     TeacherStore teacher;
     SessionManager& sessions;
+    TeacherPages::Shared& shared;
     bool tls;
     const Request& request;
     Response& response;
     std::optional<Visitor> visitor;
+    // The page loads /teacher/print.js (its print button); no other page runs a script.
+    bool withScript = false;
 };
 
 }  // namespace
@@ -824,7 +1186,7 @@ private:
 void TeacherPages::Register(httplib::Server& server) {
     auto route = [this](void (Pages::*page)()) {
         return [this, page](const Request& request, Response& response) {
-            Pages pages(service, sessions, tls, request, response);
+            Pages pages(service, sessions, *shared, tls, request, response);
             (pages.*page)();
         };
     };
@@ -837,8 +1199,13 @@ void TeacherPages::Register(httplib::Server& server) {
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_content(styleSheet, "text/css; charset=UTF-8");
     });
+    server.Get("/teacher/print.js", [](const Request&, Response& response) {
+        response.set_header("Cache-Control", "max-age=3600");
+        response.set_header("X-Content-Type-Options", "nosniff");
+        response.set_content(printScript, "text/javascript; charset=UTF-8");
+    });
     server.Get("/teacher/login", [this](const Request& request, Response& response) {
-        Pages(service, sessions, tls, request, response).LoginPage();
+        Pages(service, sessions, *shared, tls, request, response).LoginPage();
     });
     server.Post("/teacher/login", route(&Pages::Login));
     server.Post("/teacher/logout", route(&Pages::Logout));
@@ -846,6 +1213,10 @@ void TeacherPages::Register(httplib::Server& server) {
     server.Get(R"(/teacher/class/(\d+))", route(&Pages::Grid));
     server.Get(R"(/teacher/class/(\d+)/grid\.csv)", route(&Pages::GridCsv));
     server.Get(R"(/teacher/class/(\d+)/help)", route(&Pages::Help));
+    server.Get(R"(/teacher/class/(\d+)/pupils)", route(&Pages::RosterGet));
+    server.Post(R"(/teacher/class/(\d+)/pupils/add)", route(&Pages::AddPupil));
+    server.Post(R"(/teacher/class/(\d+)/pupils/import)", route(&Pages::ImportPreview));
+    server.Post(R"(/teacher/class/(\d+)/pupils/create)", route(&Pages::ImportCreate));
     server.Get(R"(/teacher/class/(\d+)/course)", route(&Pages::CourseGet));
     server.Post(R"(/teacher/class/(\d+)/course)", route(&Pages::CoursePost));
     server.Get(R"(/teacher/class/(\d+)/certificates)", route(&Pages::Certificates));
@@ -853,6 +1224,8 @@ void TeacherPages::Register(httplib::Server& server) {
     server.Post(R"(/teacher/class/(\d+)/delete)", route(&Pages::Delete));
     server.Post(R"(/teacher/class/(\d+)/pseudonymise)", route(&Pages::Pseudonymise));
     server.Get(R"(/teacher/pupil/(\d+))", route(&Pages::Pupil));
+    server.Post(R"(/teacher/pupil/(\d+)/password)", route(&Pages::ResetPassword));
+    server.Post(R"(/teacher/pupil/(\d+)/move)", route(&Pages::MovePupil));
     // Last, so that it answers only what no page above took.
     server.Get(R"(/teacher/.*)", route(&Pages::Unknown));
 }

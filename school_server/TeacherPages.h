@@ -28,16 +28,22 @@ public:
 
     // `tls`: the server speaks HTTPS itself (a proxy in front says so with X-Forwarded-Proto).
     TeacherPages(SchoolService& service, bool tls);
+    ~TeacherPages();
 
     // Adds the pages' routes.
     void Register(httplib::Server& server);
     // Whether a request for `path` is one of these pages (which take form posts).
     static bool Handles(std::string_view path);
 
+    // What the roster's forms share between requests: the password hasher and the imports
+    // already made, so that a form sent twice (a reload) does not make the pupils twice.
+    class Shared;
+
 private:
     SchoolService& service;
     bool tls;
     SessionManager sessions;
+    std::unique_ptr<Shared> shared;
 };
 
 }  // namespace zimbly::school

@@ -1,18 +1,22 @@
 #include "school_server/TeacherPages.h"
 
 #include "school_server/BuiltinCourses.h"
+#include "school_server/PupilPasswords.h"
 #include "school_server/ClassReport.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/TeacherStore.h"
 #include "school_server/TlsCertificate.h"
 
+#include "SchoolClient.h"
 #include "StorageBackends.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <thread>
 
 namespace zimbly::school {
@@ -43,6 +47,13 @@ public:
         if (fromHere) headers.emplace("Origin", origin);
         headers.insert(extra.begin(), extra.end());
         auto answer = client->Post(path, headers, params);
+        Keep(answer);
+        return answer;
+    }
+    httplib::Result PostMultipart(const std::string& path, const httplib::MultipartFormDataItems& items) {
+        httplib::Headers headers = Headers();
+        headers.emplace("Origin", origin);
+        auto answer = client->Post(path, headers, items);
         Keep(answer);
         return answer;
     }
@@ -432,7 +443,218 @@ TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {
     EXPECT_TRUE(store->FindClass(year5)->has_value());
 }
 
+
+// ---- the roster ----
+
+// The login cards of a page: user name and password of each, in order.
+std::vector<std::pair<std::string, std::string>> CardsIn(const std::string& body) {
+    std::vector<std::pair<std::string, std::string>> cards;
+    const std::regex card("<dd class=\"lc-user\">([^<]*)</dd><dt>Password</dt><dd class=\"lc-pass\">(.*?)</dd>");
+    for (auto at = std::sregex_iterator(body.begin(), body.end(), card); at != std::sregex_iterator(); ++at) {
+        cards.emplace_back((*at)[1].str(), std::regex_replace((*at)[2].str(), std::regex("<[^>]*>"), ""));
+    }
+    return cards;
+}
+
+// Whether the game's own login, through its protocol, lets the user in with the password.
+bool GameLogin(SchoolService& service, const std::string& username, const std::string& password) {
+    testing::SchoolClient client(Key().PublicCertificate());
+    client.UseService(service);
+    return client.Login(username, password).fields.has_value();
+}
+
+TEST_P(TeacherPagesTest, RosterFormsNeedTheTokenTheOriginAndTheTeachersOwnSchool) {
+    Serve();
+    const std::int64_t year4 = *store->AddClass(hill, "Year 4", 2, t0);
+    Browser browser = SignedIn("tess");
+    browser.Open(ClassPath(year3, "/pupils"));
+    const std::string pupil = "/teacher/pupil/" + std::to_string(ann), other = "/teacher/pupil/" + std::to_string(vic);
+    const httplib::Params add = {{"forename", "Zoe"}, {"surname", "Quill"}, {"class", std::to_string(year3)}};
+    const httplib::Params import = {{"text", "Forename,Surname\nZoe,Quill\n"}};
+    const httplib::Params create = {{"f0", "Zoe"}, {"s0", "Quill"}, {"batch", std::string(64, 'b')}};
+    const httplib::Params move = {{"to", std::to_string(year4)}};
+    struct Form {
+        std::string path;
+        httplib::Params params;
+    };
+    const std::vector<Form> own = {{ClassPath(year3, "/pupils/add"), add}, {ClassPath(year3, "/pupils/import"), import},
+                                   {ClassPath(year3, "/pupils/create"), create}, {pupil + "/password", {}},
+                                   {pupil + "/move", move}};
+    auto with = [](httplib::Params params, const std::string& csrf) {
+        params.emplace("csrf", csrf);
+        return params;
+    };
+    for (const Form& form : own) {
+        EXPECT_EQ(browser.Post(form.path, form.params)->status, 403) << "no token: " << form.path;
+        EXPECT_EQ(browser.Post(form.path, with(form.params, browser.token), {{"Origin", "http://evil.example"}}, false)->status,
+                  403)
+            << "another origin: " << form.path;
+        // A pupil cannot log in to these pages, so a pupil's browser is sent to the login.
+        Browser pupilsBrowser = NewBrowser();
+        pupilsBrowser.LogIn("ann", "ann-Pass");
+        EXPECT_EQ(pupilsBrowser.Post(form.path, with(form.params, browser.token))->status, 303) << "a pupil: " << form.path;
+    }
+    const std::vector<Form> foreign = {
+        {ClassPath(year5, "/pupils/add"), {{"forename", "Zoe"}, {"surname", "Quill"}, {"class", std::to_string(year5)}}},
+        {ClassPath(year3, "/pupils/add"), {{"forename", "Zoe"}, {"surname", "Quill"}, {"class", std::to_string(year5)}}},
+        {ClassPath(year5, "/pupils/import"), import},
+        {ClassPath(year5, "/pupils/create"), create},
+        {other + "/password", {}},
+        {other + "/move", move},
+        {pupil + "/move", {{"to", std::to_string(year5)}}},
+        {"/teacher/pupil/" + std::to_string(val) + "/password", {}},  // a teacher is no pupil
+    };
+    for (const Form& form : foreign) {
+        auto answer = browser.Post(form.path, with(form.params, browser.token));
+        ASSERT_TRUE(answer) << form.path;
+        EXPECT_EQ(answer->status, 404) << form.path;
+        EXPECT_EQ(answer->body.find("Year 5"), std::string::npos) << form.path;
+    }
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE forename = 'Zoe' OR id = ?", 0), 0);
+    EXPECT_EQ((*store->FindUser(ann))->classId, year3);
+    EXPECT_EQ((*store->FindUser(vic))->classId, year5);
+    EXPECT_TRUE(GameLogin(*service, "ann", "ann-Pass"));
+    EXPECT_TRUE(GameLogin(*service, "vic", "vic-Pass"));
+    // The roster page of another school's class is not found either.
+    EXPECT_EQ(browser.Get(ClassPath(year5, "/pupils"))->status, 404);
+}
+
+TEST_P(TeacherPagesTest, AClassListIsPreviewedThenMadeWithACardForEachPupil) {
+    Serve();
+    // The office's export: a byte-order mark, its own header names and a column more, CRLF,
+    // quoted fields; 26 pupils of distinct names, three Sams whose names clash, a line without
+    // a surname and a pupil named like a script.
+    std::string csv = "\xEF\xBB\xBF" "First name,Last name,Born\r\n";
+    const char* forenames[] = {"Amy",  "Ben",  "Cara", "Dan",  "Eve",  "Finn", "Gus",  "Hana", "Ivo",
+                               "Jade", "Kai",  "Lena", "Milo", "Nia",  "Otto", "Pia",  "Quin", "Rosa",
+                               "Seb",  "Tia",  "Uma",  "Vito", "Wren", "Xavi", "Yara", "Zack"};
+    for (const char* name : forenames) csv += std::string(name) + ",Jones,2019-04-01\r\n";
+    csv += "Sam,Brown,2019\r\nSam,Black,2019\r\n\"Sam\",\"Bell, \"\"Jr\"\"\",2019\r\nTom,,2019\r\n"
+           "<script>alert(1)</script>,Evans,2019\r\n";
+    Browser browser = SignedIn("tess");
+    browser.Open(ClassPath(year3, "/pupils"));
+    httplib::MultipartFormDataItems upload = {{"csrf", browser.token, "", ""}, {"file", csv, "year3.csv", "text/csv"},
+                                              {"text", "", "", ""}};
+    auto preview = browser.PostMultipart(ClassPath(year3, "/pupils/import"), upload);
+    ASSERT_TRUE(preview);
+    ASSERT_EQ(preview->status, 200) << preview->body;
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 2) << "nothing is made before the confirmation";
+    EXPECT_NE(preview->body.find("30 pupils will be added"), std::string::npos);
+    for (const char* shown : {"<td>samb</td>", "<td>samb2 <span class=\"muted\">(samb is taken)</span></td>", "<td>samb3 <span", "<td>Bell, &quot;Jr&quot;</td>",
+                              "<td>31</td><td>Tom</td><td></td><td>no surname</td>",
+                              "<td>&lt;script&gt;alert(1)&lt;/script&gt;</td><td>Evans</td><td>scriptalert1scripte</td>"}) {
+        EXPECT_NE(preview->body.find(shown), std::string::npos) << shown;
+    }
+    EXPECT_EQ(preview->body.find("<script"), std::string::npos);
+
+    // The confirmation, as the preview's form sends it.
+    std::smatch batch;
+    ASSERT_TRUE(std::regex_search(preview->body, batch, std::regex("name=\"batch\" value=\"([0-9a-f]{64})\"")));
+    httplib::Params confirm = {{"csrf", browser.token}, {"batch", batch[1].str()}};
+    const std::regex hidden("name=\"([fs][0-9]+)\" value=\"([^\"]*)\"");
+    auto unescape = [](std::string text) {
+        for (const auto& [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}}) {
+            text = std::regex_replace(text, std::regex(from), to);
+        }
+        return text;
+    };
+    for (auto at = std::sregex_iterator(preview->body.begin(), preview->body.end(), hidden); at != std::sregex_iterator(); ++at) {
+        confirm.emplace((*at)[1].str(), unescape((*at)[2].str()));
+    }
+    auto made = browser.Post(ClassPath(year3, "/pupils/create"), confirm);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->status, 200) << made->body;
+    const auto cards = CardsIn(made->body);
+    ASSERT_EQ(cards.size(), 30u);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 32);
+    // The page's own print script is its only script.
+    const std::string printScript = "<script src=\"/teacher/print.js\"></script>";
+    ASSERT_NE(made->body.find(printScript), std::string::npos);
+    EXPECT_EQ(std::string(made->body).erase(made->body.find(printScript), printScript.size()).find("<script"), std::string::npos);
+    EXPECT_NE(made->body.find("&lt;script&gt;alert(1)&lt;/script&gt; Evans"), std::string::npos);
+    EXPECT_NE(made->body.find("Open Zimbly at <strong>http://127.0.0.1:" + std::to_string(port) + "/</strong>"),
+              std::string::npos);
+    std::set<std::string> passwords;
+    for (const auto& [username, password] : cards) {
+        EXPECT_TRUE(std::regex_match(password, std::regex("[a-z]{3,5} [a-z]{3,5} [1-9][0-9]"))) << password;
+        passwords.insert(password);
+        auto stored = *store->FindUserByName(username);
+        ASSERT_TRUE(stored) << username;
+        EXPECT_NE(stored->passwordHash.find("$argon2id$"), std::string::npos) << "only its hash is kept";
+        EXPECT_TRUE(GameLogin(*service, username, password)) << username << " / " << password;
+    }
+    EXPECT_GT(passwords.size(), 25u) << "passwords are drawn, not handed out in turn";
+    EXPECT_EQ(cards[28].first, "samb3");
+    EXPECT_FALSE(GameLogin(*service, "samb", cards[27].second)) << "each pupil's own password";
+
+    // The same form again (a reload) makes nobody twice; a clash with the accounts now there
+    // numbers the next Sam on.
+    auto again = browser.Post(ClassPath(year3, "/pupils/create"), confirm);
+    EXPECT_EQ(again->status, 400);
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM users WHERE class_id = ?", year3), 32);
+    auto one = browser.Post(ClassPath(year3, "/pupils/add"),
+                            {{"csrf", browser.token}, {"forename", " Sam "}, {"surname", "Berry"}, {"class", std::to_string(year3)}});
+    ASSERT_EQ(CardsIn(one->body).size(), 1u) << one->body;
+    EXPECT_EQ(CardsIn(one->body)[0].first, "samb4");
+
+    // An import is made whole or not at all: an unusable last pupil leaves no account.
+    httplib::Params broken = {{"csrf", browser.token}, {"batch", std::string(64, 'c')}, {"f0", "Ada"}, {"s0", "Lovelace"},
+                              {"f1", "Bo"}, {"s1", ""}};
+    auto refused = browser.Post(ClassPath(year3, "/pupils/create"), broken);
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_FALSE(store->FindUserByName("adal")->has_value());
+}
+
+TEST_P(TeacherPagesTest, ANewPasswordEndsTheOldOneAndAMoveChangesClassAndCourse) {
+    Serve();
+    std::optional<std::int64_t> otherCourse;
+    const auto courses = store->ListCourses();
+    ASSERT_TRUE(courses);
+    for (const CourseSummary& c : *courses) {
+        if (c.id != 2) otherCourse = c.id;
+    }
+    ASSERT_TRUE(otherCourse);
+    const std::int64_t year4 = *store->AddClass(hill, "Year 4", *otherCourse, t0);
+    SessionManager sessions(*store);
+    const std::string gameSession = *sessions.Start(ann, "key", "iv", "token", clock);
+
+    Browser browser = SignedIn("tess");
+    auto roster = browser.Open(ClassPath(year3, "/pupils"));
+    ASSERT_EQ(roster->status, 200);
+    EXPECT_NE(roster->body.find(">&lt;script&gt;alert(1)&lt;/script&gt; =HYPERLINK(&quot;http://x&quot;)</a>"), std::string::npos);
+    auto card = browser.Post("/teacher/pupil/" + std::to_string(ann) + "/password", {{"csrf", browser.token}});
+    ASSERT_TRUE(card);
+    const auto cards = CardsIn(card->body);
+    ASSERT_EQ(cards.size(), 1u) << card->body;
+    EXPECT_EQ(cards[0].first, "ann");
+    EXPECT_TRUE(GameLogin(*service, "ann", cards[0].second));
+    EXPECT_FALSE(GameLogin(*service, "ann", "ann-Pass"));
+    EXPECT_FALSE(sessions.Resume(gameSession, clock)->has_value()) << "the pupil's sessions end";
+
+    auto moved = browser.Post("/teacher/pupil/" + std::to_string(ann) + "/move", {{"csrf", browser.token}, {"to", std::to_string(year4)}});
+    ASSERT_EQ(moved->status, 200);
+    EXPECT_NE(moved->body.find("ann S is now in Year 4."), std::string::npos) << moved->body;
+    EXPECT_EQ((*store->FindUser(ann))->classId, year4);
+    auto view = sessions.Resume(*sessions.Start(ann, "key", "iv", "token", clock), clock);
+    ASSERT_TRUE(view && view->has_value());
+    EXPECT_EQ((*view)->classCourseId, otherCourse);
+}
+
 ZIMBLY_ON_BOTH_BACKENDS(TeacherPagesTest);
+
+TEST(PupilPasswordsTest, WordsAreShortLowerCaseAndDistinct) {
+    std::set<std::string_view> seen;
+    for (std::string_view word : PupilPasswordWords()) {
+        EXPECT_TRUE(std::regex_match(std::string(word), std::regex("[a-z]{3,5}"))) << word;
+        EXPECT_TRUE(seen.insert(word).second) << "twice: " << word;
+    }
+    // What the child types is what the game sends: the dashes drop out.
+    const std::string password = NewPupilPassword();
+    EXPECT_TRUE(std::regex_match(password, std::regex("[a-z]{3,5}-[a-z]{3,5}-[1-9][0-9]"))) << password;
+    std::string typed = password;
+    std::replace(typed.begin(), typed.end(), '-', ' ');
+    EXPECT_EQ(PasswordHasher::ClientForm(typed), PasswordHasher::ClientForm(password));
+}
 
 TEST(ClassReportTest, ProgramsAreDrawnAsTheirBlocks) {
     const std::string nested = ProgramHtml("Program=W,1,D,I,W,1,E,1,L,1,2,3,R,1-Function=P,1");

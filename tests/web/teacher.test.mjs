@@ -2,7 +2,7 @@
 // over HTTPS on a new school, clicked through as a teacher does: the login, the class's grid once
 // a pupil (zimbly-cli school) has uploaded two attempts, the pupil's page with both programs as
 // blocks, a topic locked and seen locked by the pupil, the class deleted at the year's end with
-// no row of it left in the database. Run by scripts/test-teacher-pages, which sets ZIMBLY_BUILD.
+// no row of it left in the database; a class imported from the office's CSV and its login cards. Run by scripts/test-teacher-pages, which sets ZIMBLY_BUILD.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -28,12 +28,13 @@ const freePort = () => new Promise((done) => {
   const probe = createServer().listen(0, '127.0.0.1', () => { const p = probe.address().port; probe.close(() => done(p)); });
 });
 
-// What the pupil's game does, through the game's own request layer.
-function pupil(...actions) {
+// What a pupil's game does, through the game's own request layer.
+function game(username, password, ...actions) {
   const out = execFileSync(cli, ['school', '--server', `127.0.0.1:${port}`, '--public-key', join(data, 'PublicCertificate.txt'),
-    '--json', 'login', 'ann', 'ann-pass', ...actions], { encoding: 'utf8' });
+    '--json', 'login', username, password, ...actions], { encoding: 'utf8' });
   return out.trim().split('\n').map((line) => JSON.parse(line));
 }
+const pupil = (...actions) => game('ann', 'ann-pass', ...actions);
 
 function rows(sql) {
   return Number(execFileSync('python3', ['-c',
@@ -120,5 +121,54 @@ test('a teacher follows a pupil, locks a topic and ends the year', async () => {
   for (const table of ['results', 'positions', 'sessions WHERE user_id = 2', 'class_topics', 'users WHERE class_id IS NOT NULL', 'classes']) {
     assert.equal(rows(`SELECT COUNT(*) FROM ${table}`), 0, table);
   }
+  await context.close();
+});
+
+test('a teacher imports a class from CSV and prints its login cards', async () => {
+  admin('add-class', '--school', '1', '--name', 'Year 4', '--course', '2');
+  // 27 pupils of distinct names and three Sams whose user names clash.
+  const names = 'Amy Ben Cara Dan Eve Finn Gus Hana Ivo Jade Kai Lena Milo Nia Otto Pia Quin Rosa Seb Tia Uma Vito Wren Xavi Yara Zack Zoe'.split(' ');
+  const csv = ['First name,Last name', ...names.map((n) => `${n},Jones`), 'Sam,Brown', 'Sam,Black', '"Sam","Bell, Jr"', ''].join('\r\n');
+  const context = await browser.newContext({ ignoreHTTPSErrors: true, viewport: { width: 1280, height: 720 } });
+  const page = await context.newPage();
+  await page.goto(`${base}/teacher/`);
+  await page.getByLabel('User name').fill('teacher');
+  await page.getByLabel('Password').fill('teach-pass');
+  await page.getByRole('button', { name: 'Log in' }).click();
+  await page.getByRole('link', { name: 'Year 4' }).first().click();
+  await page.getByRole('link', { name: 'Pupils' }).click();
+  await page.screenshot({ path: join(shots, 'teacher-pupils.png'), fullPage: true });
+  await page.getByLabel('CSV file').setInputFiles({ name: 'year4.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) });
+  await page.getByRole('button', { name: 'Preview' }).click();
+  await page.getByText('30 pupils will be added').waitFor();
+  assert.deepEqual(await page.locator('table.preview td:nth-child(4)').allTextContents().then((u) => u.slice(-3).map((text) => text.split(' ')[0])),
+    ['samb', 'samb2', 'samb3']);
+  await page.screenshot({ path: join(shots, 'teacher-import-preview.png'), fullPage: true });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.screenshot({ path: join(shots, 'teacher-import-preview-phone.png') });
+  await page.setViewportSize({ width: 1280, height: 720 });
+  await page.getByRole('button', { name: 'Add 30 pupils and print their cards' }).click();
+  const cards = page.locator('section.logincard');
+  await cards.first().waitFor();
+  assert.equal(await cards.count(), 30);
+  await page.getByRole('button', { name: 'Print the cards' }).waitFor();  // its script runs under the pages' policy
+  await page.screenshot({ path: join(shots, 'teacher-cards.png'), fullPage: true });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.screenshot({ path: join(shots, 'teacher-cards-phone.png'), fullPage: true });
+  await page.pdf({ path: join(shots, 'teacher-cards.pdf'), preferCSSPageSize: true, printBackground: true });
+  await page.emulateMedia({ media: 'print' });
+  await page.setViewportSize({ width: 794, height: 1123 });  // A4 at 96 dpi
+  await page.screenshot({ path: join(shots, 'teacher-cards-print.png'), fullPage: true });
+  await page.emulateMedia({ media: 'screen' });
+  await page.setViewportSize({ width: 390, height: 844 });
+
+  // The last card's pupil logs in to the game with what the card says.
+  const last = cards.last();
+  const username = await last.locator('.lc-user').textContent();
+  const password = await last.locator('.lc-pass').textContent();
+  assert.equal(username, 'samb3');
+  assert.ok(game(username, password)[0].ok, 'the game takes the password on the card');
+  await page.getByRole('link', { name: /Pupils of Year 4/ }).click();
+  await page.screenshot({ path: join(shots, 'teacher-pupils-phone.png'), fullPage: true });
   await context.close();
 });

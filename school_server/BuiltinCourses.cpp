@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view scenePrefix = "Sampler-";
 constexpr std::size_t sceneField = 2;
+constexpr std::size_t enabledField = 10;
 
 Course FromTable(std::span<const std::string_view> table, std::string name) {
     Course course;
@@ -22,7 +23,10 @@ Course FromTable(std::span<const std::string_view> table, std::string name) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) rewritten += RecordText::fieldSeparator;
             if (i == sceneField) rewritten += scenePrefix;
-            rewritten += fields[i];
+            // The Sampler tables open only the first topic, since the Sampler opens each next
+            // topic itself; a school gets the whole course open, and a teacher locks topics for a
+            // class on the teachers' pages.
+            rewritten += i == enabledField ? std::string_view("1") : fields[i];
         }
         course.records.push_back(std::move(rewritten));
     }

@@ -347,7 +347,7 @@ TEST_P(SchoolServiceTest, ServersOnOneDatabaseShareTheSessions) {
 TEST_P(SchoolServiceTest, AClassesAllowanceAndTopicsReachItsPupils) {
     TeacherStore teacher(*store);
     ASSERT_TRUE(teacher.SetOneStarAllowance(classA, 2).ok());
-    // Topics 10 and 20 of the easy course: 10's first record is enabled in the course, 20's not.
+    // Topics 10 and 20 of the easy course, which the built-in course opens whole.
     ASSERT_TRUE(teacher.SetClassTopics(classA, 2, {{10, false}, {20, true}}).ok());
     EXPECT_FALSE(teacher.SetOneStarAllowance(classA, -1).ok());
 
@@ -367,7 +367,7 @@ TEST_P(SchoolServiceTest, AClassesAllowanceAndTopicsReachItsPupils) {
     EXPECT_FALSE(list[0]->Enabled);  // topic 10 locked
     EXPECT_TRUE(list[1]->Enabled);   // the course's own flag on a later record of the topic stays
     EXPECT_TRUE(list[5]->Enabled);   // topic 20 opened
-    EXPECT_FALSE(list[10]->Enabled); // topic 30 as the course has it
+    EXPECT_TRUE(list[10]->Enabled);  // topic 30 as the course has it
 
     // Another class, of the same course, keeps the course's flags and the game's allowance.
     const std::int64_t classC = *store->AddClass(hill, "Year 4", 2, t0);
@@ -376,7 +376,7 @@ TEST_P(SchoolServiceTest, AClassesAllowanceAndTopicsReachItsPupils) {
     auto [otherAllowance, other] = levelsOf("cal");
     EXPECT_EQ(otherAllowance, "");
     EXPECT_TRUE(other[0]->Enabled);
-    EXPECT_FALSE(other[5]->Enabled);
+    EXPECT_TRUE(other[5]->Enabled);
 }
 
 // Every attempt is kept up to the newest few per pupil and level, and the best among those

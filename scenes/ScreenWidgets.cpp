@@ -1,6 +1,7 @@
 #include "scenes/ScreenWidgets.h"
 
 #include "engine/GameObject.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -38,6 +39,8 @@ GameObject* AddPanel(Scene& scene, GameObject* parent, std::string_view name, Ve
     GameObject* object = AddRect(scene, parent, name, position, size);
     auto& image = object->AddComponent<Image>();
     image.color = colour;
+    // High contrast: a see-through panel behind words becomes solid.
+    if (Preferences::Current().highContrast && sprite.empty() && colour.a >= 0.5f) image.color.a = 1;
     image.sprite = sprite;
     return object;
 }
@@ -48,7 +51,8 @@ Text& AddText(Scene& scene, GameObject* parent, std::string_view name, Vector2 p
     auto& label = object->AddComponent<Text>();
     label.text = text;
     label.fontSize = fontSize;
-    label.color = colour;
+    // High contrast: the soft grey ink of the screens' words is black.
+    label.color = Preferences::Current().highContrast && colour == ink ? Color::Black() : colour;
     return label;
 }
 

@@ -145,6 +145,8 @@ void LevelCompletePopup::RegisterTemplate(TemplateRegistry& templates, AddContro
         popup.rightStarImage = star("Right Star", 140, 0, 110);
         popup.enabledColor = Color::FromBytes(254, 207, 88);
         popup.disabledColor = Color::FromBytes(0, 0, 0, 70);
+        popup.enabledSprite = "star";
+        popup.disabledSprite = "star-empty";
         if (addControls) addControls(scene, *root);
         return root;
     });

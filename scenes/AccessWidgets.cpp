@@ -32,7 +32,8 @@ const Color kRowColour = Color::FromBytes(236, 244, 252);
 
 GameObject* AddSpeakerButton(Scene& scene, GameObject* parent, std::string_view name, Vector2 position,
                              const std::vector<Text*>& texts, float size) {
-    GameObject* button = AddPanel(scene, parent, name, position, {size, size}, buttonBlue, "speaker");
+    const bool strong = Preferences::Current().highContrast;
+    GameObject* button = AddPanel(scene, parent, name, position, {size, size}, strong ? DarkerForContrast(buttonBlue) : buttonBlue, "speaker");
     auto& reader = button->AddComponent<ReadAloud>();
     for (Text* text : texts) reader.texts.emplace_back(text);
     button->AddComponent<MenuButton>().onClick = MenuButton::Calls(reader, &ReadAloud::Read);
@@ -41,7 +42,9 @@ GameObject* AddSpeakerButton(Scene& scene, GameObject* parent, std::string_view 
 }
 
 GameObject* AddSettingsButton(Scene& scene, GameObject* canvas, Vector2 position) {
-    GameObject* button = AddPanel(scene, canvas, "Settings Button", position, {80, 80}, Color::FromBytes(120, 130, 150), "gear");
+    const Color grey = Color::FromBytes(120, 130, 150);
+    GameObject* button = AddPanel(scene, canvas, "Settings Button", position, {80, 80},
+                                  Preferences::Current().highContrast ? DarkerForContrast(grey) : grey, "gear");
     button->AddComponent<MenuButton>().onClick = [&scene, canvasRef = ObjectRef<GameObject>(canvas)] {
         if (!canvasRef) return;
         SoundPlayer::PlayClickButton();
@@ -71,8 +74,7 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
         };
     }
 
-    GameObject* done = AddButton(scene, root, "Done Button", {0, -182}, {240, 84}, easyGreen, "OK", 44,
-                                 strong ? Color::Black() : Color::White());
+    GameObject* done = AddButton(scene, root, "Done Button", {0, -182}, {240, 84}, easyGreen, "OK", 44);
     done->GetComponent<MenuButton>()->onClick = MenuButton::Calls(static_cast<SettingsPopup&>(popup), &SettingsPopup::Done);
     popup.ShowTicks();
     popup.Open();

@@ -19,6 +19,11 @@ GameObject* AddEventSystem(Scene& scene) {
     return events;
 }
 
+Color DarkerForContrast(Color colour) {
+    constexpr float shade = 0.62f;
+    return {colour.r * shade, colour.g * shade, colour.b * shade, colour.a};
+}
+
 GameObject* AddCanvas(Scene& scene, std::string_view name, int sortingOrder) {
     GameObject* canvas = scene.CreateObject(name);
     canvas->AddComponent<Canvas>().sortingOrder = sortingOrder;
@@ -58,6 +63,9 @@ Text& AddText(Scene& scene, GameObject* parent, std::string_view name, Vector2 p
 
 GameObject* AddButton(Scene& scene, GameObject* parent, std::string_view name, Vector2 position, Vector2 size,
                       Color colour, std::string_view label, int fontSize, Color labelColour) {
+    // High contrast: a button under white words is a darker shade of its colour, so the words read
+    // at least about 4.5 to 1 on it.
+    if (Preferences::Current().highContrast && labelColour == Color::White()) colour = DarkerForContrast(colour);
     GameObject* button = AddPanel(scene, parent, name, position, size, colour);
     button->AddComponent<MenuButton>();
     if (!label.empty()) AddText(scene, button, "Text", {0, 0}, size, label, fontSize, labelColour);

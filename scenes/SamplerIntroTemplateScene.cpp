@@ -76,8 +76,8 @@ void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSel
     GameObject* card = AddPanel(scene, canvas, "Description Card", {0, 135}, {1100, 100}, paper);
     Text& description = AddText(scene, card, "Description", {0, 0}, {1070, 90}, "", 28);
     description.gameObject().AddComponent<DisplayTopicDescription>();
-    // Beside the card, under the headings: the page's words, read aloud.
-    AccessWidgets::AddSpeakerButton(scene, canvas, "Speaker Button", {0, 50}, {&mainHeading, &subHeading, &description});
+    // Beside the card, in the margin at its right: the page's words, read aloud.
+    AccessWidgets::AddSpeakerButton(scene, canvas, "Speaker Button", {595, 135}, {&mainHeading, &subHeading, &description});
 
     GameObject* button = AddButton(scene, canvas, "Continue Button", {0, -255}, {380, 120}, easyGreen, "Continue", 56);
     GameObject* padlock = AddPanel(scene, button, "Padlock", {150, 0}, {60, 60}, Color::White(), "padlock");

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace zimbly {
@@ -52,6 +56,29 @@ TEST(EspeakSpeechTest, ASentenceBecomesAnAudibleSoundFile) {
     EXPECT_LT(seconds, 12.0);
     EXPECT_GT(rms, 500.0);
     EXPECT_GT(static_cast<double>(loud) / static_cast<double>(samples), 0.1);
+}
+
+// The voice reads on a thread of its own: Speak returns at once, the voice is speaking until the
+// text is done or stopped, and a new text or Stop cuts the reading short (here on a machine
+// without a sound device: the voice reads to nobody, as in a screenshot window).
+TEST(EspeakSpeechTest, SpeakReturnsAtOnceAndStopEndsTheReading) {
+    std::unique_ptr<EspeakSpeech> voice = EspeakSpeech::Create(nullptr);
+    if (!voice) GTEST_SKIP() << "no espeak-ng voice installed on this machine (Debian: espeak-ng-data)";
+    EXPECT_TRUE(voice->HasVoice());
+    EXPECT_FALSE(voice->IsSpeaking());
+    const auto waitUntilQuiet = [&] {
+        for (int i = 0; i < 500 && voice->IsSpeaking(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !voice->IsSpeaking();
+    };
+    voice->Speak("Use the Walk command to guide the cat to the finish tile.");
+    voice->Speak("Level 1.");
+    EXPECT_TRUE(waitUntilQuiet()) << "the reading never ended";
+    voice->Speak("Try collecting all the coins to earn 2 stars and increase your score.");
+    voice->Stop();
+    EXPECT_TRUE(waitUntilQuiet());
+    // Gone while reading: the thread stops with it.
+    voice->Speak("You found an optimal solution, using 4 commands!");
+    voice.reset();
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     auto& popup = root->AddComponent<SettingsPopup>();
     if (strong) popup.backdropColor = {0, 0, 0, 0.85f};
     const Color words = strong ? Color::Black() : ink;
-    AddText(scene, root, "Heading", {0, 185}, {600, 70}, "Settings", 52, words);
+    Text& heading = AddText(scene, root, "Heading", {0, 185}, {600, 70}, "Settings", 52, words);
+    std::vector<Text*> spoken{&heading};
 
     popup.choices = SettingsPopup::StandardChoices();
     for (std::size_t i = 0; i < popup.choices.size(); ++i) {
@@ -68,11 +69,14 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
         GameObject* row = AddPanel(scene, root, choice.name, {0, y}, {kRowWidth, kRowHeight}, strong ? Color::White() : kRowColour);
         choice.tickBox = AddPanel(scene, row, "Tick Box", {-kRowWidth / 2 + 50, 0}, {64, 64}, Color::White(), "tick-box-off")
                              ->GetComponent<Image>();
-        AddText(scene, row, "Label", {40, 0}, {kRowWidth - 120, kRowHeight}, choice.label, 32, words);
+        spoken.push_back(&AddText(scene, row, "Label", {40, 0}, {kRowWidth - 120, kRowHeight}, choice.label, 32, words));
         row->AddComponent<MenuButton>().onClick = [ref = ObjectRef<SettingsPopup>(popup), i] {
             if (ref) ref->Toggle(i);
         };
     }
+
+    // A child who cannot read yet hears what each row is.
+    AddSpeakerButton(scene, root, "Speaker Button", {kPopupSize.x / 2 - 55, kPopupSize.y / 2 - 50}, spoken, 60);
 
     GameObject* done = AddButton(scene, root, "Done Button", {0, -182}, {240, 84}, easyGreen, "OK", 44);
     done->GetComponent<MenuButton>()->onClick = MenuButton::Calls(static_cast<SettingsPopup&>(popup), &SettingsPopup::Done);

@@ -138,6 +138,11 @@ TEST_F(AccessibilityTest, WithReadingAloudChosenInTheSettingsEachTextIsReadOnceW
     EXPECT_EQ(game.TickOf("Read Aloud"), "tick-box-off");
     game.Click("Settings Popup/Read Aloud");
     EXPECT_EQ(game.TickOf("Read Aloud"), "tick-box-on");
+    // Its speaker says what the rows are.
+    game.Click("Settings Popup/Speaker Button");
+    EXPECT_EQ(game.platform.speech().Texts(),
+              std::vector<std::string>{"Settings. Read texts aloud by themselves. Calmer motion. High contrast"});
+    game.platform.speech().Clear();
     game.Click("Settings Popup/Done Button", 30);
     EXPECT_FALSE(game.Settings());
 

@@ -10,6 +10,7 @@
 #include "editor/EditorHelpers.h"
 #include "editor/HighlightCommand.h"
 #include "engine/GameObject.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/TemplateRegistry.h"
 #include "engine/ui/CanvasGroup.h"
@@ -39,15 +40,18 @@ struct CommandLook {
     std::string_view prefix;  // number steppers only
 };
 
+// The families that share a palette differ in lightness as well as in hue, so that a child who
+// sees red and green (or blue and yellow) alike still tells them apart: walk's green, the turns'
+// blue and the function's purple are a shade darker than the bright ones beside them.
 constexpr CommandLook kLooks[] = {
-    {'W', Color::FromBytes(76, 175, 80), "command-forward", 1, ""},
-    {'L', Color::FromBytes(33, 150, 243), "command-turn-left", 1, ""},
-    {'R', Color::FromBytes(33, 150, 243), "command-turn-right", 1, ""},
+    {'W', Color::FromBytes(65, 149, 68), "command-forward", 1, ""},
+    {'L', Color::FromBytes(25, 112, 182), "command-turn-left", 1, ""},
+    {'R', Color::FromBytes(25, 112, 182), "command-turn-right", 1, ""},
     {'T', Color::FromBytes(63, 81, 181), "command-turn-around", 1, ""},
     {'C', Color::FromBytes(255, 193, 7), "command-collect-choice", 1, ""},
     {'G', Color::FromBytes(0, 188, 212), "command-collect-diamond", 1, ""},
     {'P', Color::FromBytes(255, 193, 7), "command-collect-coin", 1, ""},
-    {'F', Color::FromBytes(156, 39, 176), "command-function", 1, ""},
+    {'F', Color::FromBytes(109, 27, 123), "command-function", 1, ""},
     {'M', Color::FromBytes(255, 112, 67), "command-for-loop-var", 1, ""},
     // Repeating once is no loop at all, so a new For Loop offers two passes.
     {'D', Color::FromBytes(255, 152, 0), "command-for-loop", 2, ""},
@@ -89,6 +93,14 @@ const CommandLook& LookOf(char letter) {
         if (look.letter == letter) return look;
     }
     return kLooks[0];
+}
+
+// In high contrast a block is a darker shade of its colour, so that its white symbol stands out
+// more strongly (about twice the contrast on the light colours).
+Color ShownColour(const CommandLook& look) {
+    if (!Preferences::Current().highContrast) return look.colour;
+    constexpr float shade = 0.62f;
+    return {look.colour.r * shade, look.colour.g * shade, look.colour.b * shade, look.colour.a};
 }
 
 RectTransform& AddRect(GameObject& object, Vector2 size, Vector2 pivot = {0.5f, 0.5f}) {
@@ -166,7 +178,8 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
     const float headerX = row.IsBlock() ? kCommandSize / 2 : 0;
 
     if (row.IsBlock()) {
-        Color body = look.colour;
+        const Color colour = ShownColour(look);
+        Color body = colour;
         body.a = 0.35f;
         element->AddComponent<Image>().color = body;
         element->AddComponent<CommandBox>().commandType = *row.blockKind;
@@ -174,7 +187,7 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
         auto& tapTarget = element->AddComponent<ClickCommandBox>();
         tapTarget.defaultColour = body;
         tapTarget.hoverColour = body;
-        tapTarget.highlightColour = look.colour;
+        tapTarget.highlightColour = colour;
         tapTarget.highlightColour.a = kHighlightAlpha;
         // The body flows to the right of the header, buttonWidthOffset apart.
         auto& rowLayout = element->AddComponent<HorizontalLayoutGroup>();
@@ -186,7 +199,7 @@ GameObject* BuildCommandElement(const CommandInfo& row, Scene& scene, GameObject
     AddRect(*button, {kCommandSize, kCommandSize}).SetAnchoredPosition({headerX, 0});
     button->AddComponent<LayoutElement>().ignoreLayout = true;
     auto& icon = button->AddComponent<Image>();
-    icon.color = look.colour;
+    icon.color = ShownColour(look);
     icon.sprite = std::string(look.icon);
     // A tap on the header adds the command (in the palette) or takes it out (in a box).
     button->AddComponent<ClickCommand>().commandTemplate = CommandTemplateName(row.elementName);

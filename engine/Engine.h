@@ -21,6 +21,7 @@
 namespace zimbly {
 
 class AudioBackend;
+class SpeechBackend;
 class BaseInputModule;
 class Canvas;
 class FontMetrics;
@@ -153,6 +154,9 @@ public:
     void SetRenderer(Renderer* renderer) { this->renderer = renderer; }
     void SetAudioBackend(AudioBackend* backend) { audioBackend = backend; }
     AudioBackend* GetAudioBackend() const { return audioBackend; }
+    // The voice (engine/Speech.h); none reads nothing. The backend must outlive its use.
+    void SetSpeechBackend(SpeechBackend* backend) { speechBackend = backend; }
+    SpeechBackend* GetSpeechBackend() const { return speechBackend; }
     // Where the platform pushes key, mouse and text events.
     InputState& PlatformInput() { return input; }
     const InputState& GetInput() const { return input; }
@@ -309,6 +313,7 @@ private:
     InputState input;
     Renderer* renderer = nullptr;
     AudioBackend* audioBackend = nullptr;
+    SpeechBackend* speechBackend = nullptr;
     int screenWidth = 1280;
     int screenHeight = 720;
     bool quitRequested = false;

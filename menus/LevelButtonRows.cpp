@@ -118,7 +118,12 @@ void DrawButtonOpen(GameObject& button, const LevelProgress& level, bool isNextL
     if (Text* number = NumberText(button)) number->color = isNextLevel ? style.colour_text_highlight : style.colour_text_open;
     const Color missing = isNextLevel ? style.colour_unplayed : style.colour_no_star;
     for (int k = 1; k <= 3; ++k) {
-        SetImageColour(button, index_star1 + k - 1, level.Score >= oneStar * k ? style.colour_star : missing);
+        const bool won = level.Score >= oneStar * k;
+        SetImageColour(button, index_star1 + k - 1, won ? style.colour_star : missing);
+        // A star not won is an outline, so that it differs in shape as well as in colour.
+        if (GameObject* star = ChildOf(button, index_star1 + k - 1)) {
+            if (auto* image = star->GetComponent<Image>()) image->sprite = won ? "star" : "star-empty";
+        }
     }
 }
 

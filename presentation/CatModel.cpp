@@ -1,6 +1,7 @@
 #include "presentation/CatModel.h"
 
 #include "engine/Mathf.h"
+#include "engine/Preferences.h"
 #include "engine/render/MeshBuilder.h"
 
 #include <cmath>
@@ -164,6 +165,13 @@ std::vector<CatModel::Part> CatModel::Pose(int status, float seconds, int reacti
         bob = 0.006f * std::sin(seconds * 0.8f * twoPi);
         tailSway = 18 * std::sin(seconds * 0.6f * twoPi);
         tailLift = -5;
+    }
+
+    // Calmer motion: the cat keeps its feet on the board, neither bouncing nor turning in the air;
+    // its legs, head and tail still show what it does.
+    if (Preferences::Current().calmMotion) {
+        bob = 0;
+        spin = 0;
     }
 
     std::vector<Part> parts;

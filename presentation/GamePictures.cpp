@@ -223,6 +223,46 @@ void Star(Drawing& d, Vector2 c, float r, Color colour) {
     for (int k = 0; k < 10; k += 2) d.Polygon({at(r, k), at(inner, k + 1), at(inner, k + 9)}, colour, 0.02f);
 }
 
+// The star not won: the same star as an outline, so that it differs from a won star in shape as
+// well as in colour.
+void StarOutline(Drawing& d, Vector2 c, float r, float width, Color colour) {
+    const float inner = r * 0.45f;
+    auto at = [&](int k) {
+        float a = (90 + 36 * k) * Mathf::Deg2Rad;
+        return c + Vector2(std::cos(a), std::sin(a)) * (k % 2 == 0 ? r : inner);
+    };
+    for (int k = 0; k < 10; ++k) d.Line(at(k), at(k + 1), width, colour);
+}
+
+// A loudspeaker with two waves: "listen".
+void Speaker(Drawing& d, Color colour) {
+    d.Box({0.27f, 0.5f}, {0.08f, 0.11f}, 0.02f, colour);
+    d.Polygon({{0.3f, 0.39f}, {0.3f, 0.61f}, {0.52f, 0.78f}, {0.52f, 0.22f}}, colour, 0.02f);
+    d.Arc({0.52f, 0.5f}, 0.14f, -45, 45, 0.07f, colour);
+    d.Arc({0.52f, 0.5f}, 0.26f, -50, 50, 0.07f, colour);
+}
+
+// A cog wheel: the settings.
+void Gear(Drawing& d, Color colour) {
+    const Vector2 c{0.5f, 0.5f};
+    d.Ring(c, 0.2f, 0.14f, colour);
+    for (int k = 0; k < 8; ++k) {
+        float a = k * 45 * Mathf::Deg2Rad;
+        Vector2 dir{std::cos(a), std::sin(a)};
+        d.Line(c + dir * 0.24f, c + dir * 0.33f, 0.12f, colour);
+    }
+}
+
+// A tick box, ticked or empty: on and off differ in shape, not only in colour.
+void TickBox(Drawing& d, bool ticked) {
+    d.Box({0.5f, 0.5f}, {0.4f, 0.4f}, 0.1f, kInk);
+    d.Box({0.5f, 0.5f}, {0.32f, 0.32f}, 0.06f, kWhite);
+    if (!ticked) return;
+    const Color green = Color::FromBytes(40, 150, 70);
+    d.Line({0.3f, 0.52f}, {0.45f, 0.34f}, 0.12f, green);
+    d.Line({0.45f, 0.34f}, {0.74f, 0.72f}, 0.12f, green);
+}
+
 // The controls around the editor and on the menus: each a rounded button of its own colour with
 // a darker foot, so it looks pressable, and a white symbol that needs no reading.
 Color Shade(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
@@ -390,6 +430,14 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              Star(d, {0.5f, 0.48f}, 0.46f, Color::FromBytes(225, 225, 225));
              Star(d, {0.5f, 0.5f}, 0.4f, kWhite);
          }}},
+        {"star-empty", {false, [](Drawing& d) {
+             // White, so that the image's colour paints it, as "star"'s.
+             StarOutline(d, {0.5f, 0.5f}, 0.4f, 0.09f, kWhite);
+         }}},
+        {"speaker", {true, [](Drawing& d) { Speaker(d, kWhite); }}},
+        {"gear", {true, [](Drawing& d) { Gear(d, kWhite); }}},
+        {"tick-box-on", {false, [](Drawing& d) { TickBox(d, true); }}},
+        {"tick-box-off", {false, [](Drawing& d) { TickBox(d, false); }}},
         {"value-badge", {false, [](Drawing& d) {
              // The disc a command's value sits on: white in a soft dark ring.
              d.Circle({0.5f, 0.5f}, 0.48f, {kInk.r, kInk.g, kInk.b, 0.45f});

@@ -8,9 +8,10 @@ namespace zimbly {
 // pixels high with smooth edges.
 //
 // Badges ("command-..."): white symbols with a soft shadow, drawn on a rounded square of the
-// image's colour (the command family's; also "play", "pause", "bin"). Other pictures
-// ("condition-...", "collect-...", the control buttons "button-...", "indicator-arrow",
-// "padlock", "star", the ground tiles "ground-...", "tutorial-pointer") carry their own colours
+// image's colour (the command family's; also "play", "pause", "bin", "speaker", "gear"). Other
+// pictures ("condition-...", "collect-...", the control buttons "button-...", "indicator-arrow",
+// "padlock", "star" and the outline "star-empty" of a star not won, "tick-box-on" and
+// "tick-box-off", the ground tiles "ground-...", "tutorial-pointer") carry their own colours
 // and are drawn tinted by the image's colour.
 void RegisterGamePictures();
 

@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Mathf.h"
+#include "engine/Preferences.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/MeshBuilder.h"
@@ -139,15 +140,18 @@ float PhaseOf(Vector3 p) { return std::fmod(std::fabs(p.x * 1.7f + p.z * 2.3f), 
 
 float PhaseOf(const ShapeDrawContext& context) { return PhaseOf(context.renderer.transform().Position()); }
 
+// Calmer motion holds the coins and gems still, each at its own angle.
+float MotionTime(const ShapeDrawContext& context) { return Preferences::Current().calmMotion ? 0.0f : context.time; }
+
 void DrawCoin(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
     DrawItem item = context.item;
-    item.model = item.model * Matrix4::TRS({}, Quaternion::Euler(0, context.time * 120 + PhaseOf(context) * 57.3f, 0), Vector3::one());
+    item.model = item.model * Matrix4::TRS({}, Quaternion::Euler(0, MotionTime(context) * 120 + PhaseOf(context) * 57.3f, 0), Vector3::one());
     item.emission = 0.08f;
     items.push_back(std::move(item));
 }
 
 void DrawDiamond(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
-    const float time = context.time, phase = PhaseOf(context);
+    const float time = MotionTime(context), phase = PhaseOf(context);
     DrawItem item = context.item;
     float bob = 0.04f * std::sin(time * 2.0f + phase);
     item.model = item.model * Matrix4::TRS({0, bob, 0}, Quaternion::Euler(0, time * 60 + phase * 57.3f, 0), Vector3::one());

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/SceneRegistry.h"
 #include "engine/render/Camera.h"
@@ -124,7 +125,7 @@ Text& AddText(Scene& scene, GameObject* parent, std::string_view name, Vector2 p
     auto& label = object->AddComponent<Text>();
     label.text = std::move(text);
     label.fontSize = fontSize;
-    label.color = kTitleColour;
+    label.color = Preferences::Current().highContrast ? Color::Black() : kTitleColour;
     return label;
 }
 
@@ -191,7 +192,7 @@ LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas) {
     for (const Place& place : {Place{kLeft, "Program"}, Place{kFunctionLeft, "Function"}}) {
         Text& title = AddText(scene, canvas, std::string("Title ") + place.title, {place.left, kTitleY}, kTitleSize,
                               place.title, kTitleFontSize, {0, 0.5f});
-        title.gameObject().AddComponent<Image>().color = kTitleBackground;
+        title.gameObject().AddComponent<Image>().color = Preferences::Current().highContrast ? Color::White() : kTitleBackground;
         // The arrow starts out of view; it points at the running command along x only.
         AddImage(scene, canvas, std::string(place.title) + " Indicator", {-1000, kIndicatorY}, kIndicatorSize,
                  kIndicatorSprite);

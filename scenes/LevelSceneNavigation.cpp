@@ -20,10 +20,12 @@
 #include "menus/SamplerGoToScene.h"
 #include "menus/SceneNames.h"
 #include "menus/SkipScene.h"
+#include "scenes/AccessWidgets.h"
 #include "scenes/LevelScene.h"
 #include "scenes/ScreenWidgets.h"
 #include "scoring/LevelDataUploads.h"
 #include "server/Keystile_Manager.h"
+#include "sound/ReadAloud.h"
 #include "sound/SoundPlayer.h"
 
 namespace zimbly {
@@ -54,6 +56,19 @@ void AddGradient(Scene& scene) {
     gradient.bottomColor = Color::FromBytes(0xF0, 0xF8, 0xFF);
 }
 
+// Beside the level's title: reads the topic, the title and what the level asks (its description,
+// which the topic page shows) aloud.
+void AddLevelSpeaker(Scene& scene, GameObject& info) {
+    std::vector<Text*> texts;
+    for (const char* name : {"Topic Heading", "Topic Sub Heading", "Level Title"}) {
+        if (GameObject* found = info.Find(name)) texts.push_back(found->GetComponent<Text>());
+    }
+    GameObject* button = AccessWidgets::AddSpeakerButton(scene, &info, "Speaker Button", {-150, -26}, texts, 56);
+    if (GameManager* manager = Helpers::LoggedInGameManager()) {
+        if (auto level = manager->GetActiveLevelProgress()) button->GetComponent<ReadAloud>()->words = {level->LevelDescription};
+    }
+}
+
 void AddLevelInfo(Scene& scene, GameObject* canvas) {
     GameObject* info = AddPanel(scene, canvas, "Level Info", {kInfoX, 186}, {230, 118}, kLabel);
     AddText(scene, info, "Topic Heading", {0, 42}, {220, 30}, "", 26).gameObject().AddComponent<DisplayTopicHeading>();
@@ -63,6 +78,7 @@ void AddLevelInfo(Scene& scene, GameObject* canvas) {
         .headingType = DisplayTopicHeading::HeadingType::SubHeading;
     AddText(scene, info, "Level Title", {-30, -26}, {150, 40}, "", 32).gameObject().AddComponent<DisplayLevelNumber>();
     AddText(scene, info, "Level Place", {70, -26}, {90, 30}, "", 22).gameObject().AddComponent<DisplayLevelName>();
+    AddLevelSpeaker(scene, *info);
 
     GameObject* stars = AddPanel(scene, canvas, "Star Total", {-kSideX + 30, 20}, {150, 60}, kLabel);
     AddPanel(scene, stars, "Star", {-45, 0}, {44, 44}, Color::FromBytes(254, 207, 88), "star");
@@ -181,6 +197,12 @@ void BuildLevelNavigation(Scene& scene, GameObject* canvas) {
 }
 
 void AddLevelCompleteControls(Scene& scene, GameObject& popup) {
+    std::vector<Text*> result;
+    for (const char* name : {"Heading", "Verdict"}) {
+        if (GameObject* found = popup.Find(name)) result.push_back(found->GetComponent<Text>());
+    }
+    AccessWidgets::AddSpeakerButton(scene, &popup, "Speaker Button", {320, 165}, result);
+
     GameObject* again = AddButton(scene, &popup, "Try Again Button", {-150, -160}, {220, 84}, buttonBlue, "Again", 40);
     again->GetComponent<MenuButton>()->onClick = [window = ObjectRef<Popup>(popup.GetComponent<Popup>())] {
         SoundPlayer::PlayClickButton();

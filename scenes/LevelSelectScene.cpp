@@ -24,6 +24,7 @@
 #include "menus/PlayGameScript.h"
 #include "menus/SceneNames.h"
 #include "menus/SelectScene.h"
+#include "scenes/AccessWidgets.h"
 #include "scenes/ClassAdministrationScene.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
@@ -96,6 +97,8 @@ void RegisterStartGamePopup(TemplateRegistry& templates) {
         popup.disabledColor = missing;
         // The gold of the level buttons' stars.
         popup.enabledColor = Color::FromBytes(254, 207, 88, 255);
+        popup.enabledSprite = "star";
+        popup.disabledSprite = "star-empty";
         popup.leftStarImage = AddPanel(scene, root, "Left Star", {-120, 35}, {96, 96}, missing, "star")->GetComponent<Image>();
         popup.middleStarImage = AddPanel(scene, root, "Middle Star", {0, 60}, {110, 110}, missing, "star")->GetComponent<Image>();
         popup.rightStarImage = AddPanel(scene, root, "Right Star", {120, 35}, {96, 96}, missing, "star")->GetComponent<Image>();
@@ -183,6 +186,7 @@ void BuildLevelSelect(Scene& scene) {
     GameObject* logout = AddButton(scene, topBar, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, "Logout", 36);
     logout->GetComponent<MenuButton>()->onClick = MenuButton::Calls(logout->AddComponent<LogoutScript>(), &LogoutScript::Disconnect);
     AddPlayerBadge(scene, topBar, menu.colour_star);
+    AccessWidgets::AddSettingsButton(scene, topBar, {-420, 300});
 
     // Plays on from where the player stopped.
     GameObject* play = AddButton(scene, bottomBar, "Play On Button", {525, -290}, {220, 90}, easyGreen, "Continue", 44);

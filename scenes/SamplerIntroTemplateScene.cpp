@@ -16,6 +16,7 @@
 #include "menus/NextSceneFromTopicPage.h"
 #include "menus/SamplerGoToScene.h"
 #include "menus/SceneNames.h"
+#include "scenes/AccessWidgets.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
 
@@ -70,11 +71,13 @@ void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSel
 
     AddEventSystem(scene);
     GameObject* canvas = AddCanvas(scene, "Canvas");
-    AddHeading(scene, canvas, "Main Heading", {0, 300}, 72, DisplayTopicHeading::HeadingType::MainHeading);
-    AddHeading(scene, canvas, "Sub Heading", {0, 238}, 48, DisplayTopicHeading::HeadingType::SubHeading);
+    Text& mainHeading = AddHeading(scene, canvas, "Main Heading", {0, 300}, 72, DisplayTopicHeading::HeadingType::MainHeading);
+    Text& subHeading = AddHeading(scene, canvas, "Sub Heading", {0, 238}, 48, DisplayTopicHeading::HeadingType::SubHeading);
     GameObject* card = AddPanel(scene, canvas, "Description Card", {0, 135}, {1100, 100}, paper);
     Text& description = AddText(scene, card, "Description", {0, 0}, {1070, 90}, "", 28);
     description.gameObject().AddComponent<DisplayTopicDescription>();
+    // Beside the card, in the margin at its right: the page's words, read aloud.
+    AccessWidgets::AddSpeakerButton(scene, canvas, "Speaker Button", {595, 135}, {&mainHeading, &subHeading, &description});
 
     GameObject* button = AddButton(scene, canvas, "Continue Button", {0, -255}, {380, 120}, easyGreen, "Continue", 56);
     GameObject* padlock = AddPanel(scene, button, "Padlock", {150, 0}, {60, 60}, Color::White(), "padlock");

@@ -23,6 +23,7 @@
 #include "menus/SamplerSlideArrows.h"
 #include "menus/SceneNames.h"
 #include "menus/SelectScene.h"
+#include "scenes/AccessWidgets.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
 
@@ -145,6 +146,8 @@ void BuildSamplerLevelSelect(Scene& scene) {
 
     GameObject* home = AddButton(scene, canvas, "Home Button", {-560, 300}, {140, 80}, buttonBlue, "Home", 36);
     home->GetComponent<MenuButton>()->onClick = MenuButton::Calls(home->AddComponent<GoToSplash>(), &GoToSplash::OnPointerClick);
+
+    AccessWidgets::AddSettingsButton(scene, canvas, {-440, 300});
 
     GameObject* stars = AddPanel(scene, canvas, "Star Total", {540, 300}, {180, 80}, paper);
     AddPanel(scene, stars, "Star", {-55, 0}, {50, 50}, menu.colour_star, "star");

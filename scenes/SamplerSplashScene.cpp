@@ -12,6 +12,7 @@
 #include "game_state/SamplerDeleteSaveData.h"
 #include "menus/DisplayVersionNumber.h"
 #include "menus/MenuButton.h"
+#include "scenes/AccessWidgets.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
 
@@ -67,6 +68,7 @@ void BuildSamplerSplash(Scene& scene) {
     GameObject* problem = AddProblemPanel(scene, canvas);
     AddCourseButton(scene, canvas, SamplerChooseCourse::Course::Easy, problem);
     AddCourseButton(scene, canvas, SamplerChooseCourse::Course::Hard, problem);
+    AccessWidgets::AddSettingsButton(scene, canvas, {570, 300});
     AddText(scene, canvas, "Version", {-540, -330}, {200, 40}, "", 22).gameObject().AddComponent<DisplayVersionNumber>();
 
     // The bin: after its confirmation both courses start again, which also clears a damaged file.

@@ -1,6 +1,7 @@
 #include "scenes/ScreenWidgets.h"
 
 #include "engine/GameObject.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -16,6 +17,11 @@ GameObject* AddEventSystem(Scene& scene) {
     GameObject* events = scene.CreateObject("EventSystem");
     events->AddComponent<PointerInputModule>();
     return events;
+}
+
+Color DarkerForContrast(Color colour) {
+    constexpr float shade = 0.62f;
+    return {colour.r * shade, colour.g * shade, colour.b * shade, colour.a};
 }
 
 GameObject* AddCanvas(Scene& scene, std::string_view name, int sortingOrder) {
@@ -38,6 +44,8 @@ GameObject* AddPanel(Scene& scene, GameObject* parent, std::string_view name, Ve
     GameObject* object = AddRect(scene, parent, name, position, size);
     auto& image = object->AddComponent<Image>();
     image.color = colour;
+    // High contrast: a see-through panel behind words becomes solid.
+    if (Preferences::Current().highContrast && sprite.empty() && colour.a >= 0.5f) image.color.a = 1;
     image.sprite = sprite;
     return object;
 }
@@ -48,12 +56,16 @@ Text& AddText(Scene& scene, GameObject* parent, std::string_view name, Vector2 p
     auto& label = object->AddComponent<Text>();
     label.text = text;
     label.fontSize = fontSize;
-    label.color = colour;
+    // High contrast: the soft grey ink of the screens' words is black.
+    label.color = Preferences::Current().highContrast && colour == ink ? Color::Black() : colour;
     return label;
 }
 
 GameObject* AddButton(Scene& scene, GameObject* parent, std::string_view name, Vector2 position, Vector2 size,
                       Color colour, std::string_view label, int fontSize, Color labelColour) {
+    // High contrast: a button under white words is a darker shade of its colour, so the words read
+    // at least about 4.5 to 1 on it.
+    if (Preferences::Current().highContrast && labelColour == Color::White()) colour = DarkerForContrast(colour);
     GameObject* button = AddPanel(scene, parent, name, position, size, colour);
     button->AddComponent<MenuButton>();
     if (!label.empty()) AddText(scene, button, "Text", {0, 0}, size, label, fontSize, labelColour);

@@ -27,6 +27,9 @@ inline constexpr Color hardOrange = Color::FromBytes(246, 146, 70);
 inline constexpr Color skyBlue = Color::FromBytes(0x7F, 0xDB, 0xFF);
 inline constexpr Color buttonBlue = Color::FromBytes(84, 160, 230);
 
+// A colour's darker shade, under white words and symbols in high contrast.
+Color DarkerForContrast(Color colour);
+
 // The object that turns the mouse and fingers into taps on the screen's buttons.
 GameObject* AddEventSystem(Scene& scene);
 // The interface root of a screen, drawn over its 3D view in increasing sortingOrder.

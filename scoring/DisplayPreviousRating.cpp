@@ -74,7 +74,10 @@ bool DisplayPreviousRating::OnMessage(std::string_view name) {
 
 void DisplayPreviousRating::ShowStars() {
     for (auto& star : stars) {
-        if (star) star->color = NoStarColour();
+        if (star) {
+            star->color = NoStarColour();
+            star->sprite = "star-empty";
+        }
     }
     GameManager* manager = GameManager::instance.Get();
     if (!manager || !manager->isLoggedIn) return;
@@ -83,7 +86,10 @@ void DisplayPreviousRating::ShowStars() {
     // A score between the steps (250 from a server) shows the stars it has reached.
     const int thresholds[3] = {100, 200, 300};
     for (std::size_t i = 0; i < stars.size(); ++i) {
-        if (stars[i] && level->Score >= thresholds[i]) stars[i]->color = colour_star;
+        if (stars[i] && level->Score >= thresholds[i]) {
+            stars[i]->color = colour_star;
+            stars[i]->sprite = "star";
+        }
     }
 }
 

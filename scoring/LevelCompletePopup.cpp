@@ -3,6 +3,7 @@
 #include "engine/Color.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -114,7 +115,9 @@ void LevelCompletePopup::RegisterTemplate(TemplateRegistry& templates, AddContro
     templates.Register(std::string(templateName), [addControls](Scene& scene, GameObject* parent) {
         GameObject* root = scene.CreateObject("Level Complete Popup", parent);
         root->AddComponent<RectTransform>().SetSizeDelta({760, 440});
-        root->AddComponent<Image>().color = Color::FromBytes(255, 250, 240);
+        // High contrast: white paper, black words and a deep orange heading.
+        const bool strong = Preferences::Current().highContrast;
+        root->AddComponent<Image>().color = strong ? Color::White() : Color::FromBytes(255, 250, 240);
         auto& popup = root->AddComponent<LevelCompletePopup>();
 
         auto text = [&](const char* name, float y, int fontSize, Color colour) {
@@ -126,8 +129,8 @@ void LevelCompletePopup::RegisterTemplate(TemplateRegistry& templates, AddContro
             added.color = colour;
             return &added;
         };
-        popup.ratingHeading = text("Heading", 160, 56, Color::FromBytes(233, 105, 44));
-        popup.ratingVerdict = text("Verdict", -70, 24, Color::FromBytes(60, 60, 80));
+        popup.ratingHeading = text("Heading", 160, 56, strong ? Color::FromBytes(170, 60, 10) : Color::FromBytes(233, 105, 44));
+        popup.ratingVerdict = text("Verdict", -70, 24, strong ? Color::Black() : Color::FromBytes(60, 60, 80));
 
         GameObject* stars = scene.CreateObject("Stars", root);
         stars->AddComponent<RectTransform>().SetSizeDelta({420, 140});
@@ -145,6 +148,8 @@ void LevelCompletePopup::RegisterTemplate(TemplateRegistry& templates, AddContro
         popup.rightStarImage = star("Right Star", 140, 0, 110);
         popup.enabledColor = Color::FromBytes(254, 207, 88);
         popup.disabledColor = Color::FromBytes(0, 0, 0, 70);
+        popup.enabledSprite = "star";
+        popup.disabledSprite = "star-empty";
         if (addControls) addControls(scene, *root);
         return root;
     });

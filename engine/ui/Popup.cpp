@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Mathf.h"
+#include "engine/Preferences.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -77,8 +78,11 @@ Routine Popup::OpeningAnimation() {
     const float length = OpeningLength();
     std::size_t next = 0;
     float elapsed = 0;
+    // With calmer motion the popup stands at its full size from the first frame; its events keep
+    // their times, so the sounds that go with them still come one after another.
+    const bool calm = Preferences::Current().calmMotion;
     for (;;) {
-        PoseOpening(elapsed);
+        PoseOpening(calm ? std::max(length, openDuration) : elapsed);
         // A message may close the popup; the routine then ends at its next suspension.
         while (next < events.size() && events[next].time <= elapsed + kTimeTolerance) {
             gameObject().SendMessage(events[next++].message);
@@ -93,6 +97,10 @@ Routine Popup::OpeningAnimation() {
 
 Routine Popup::ClosingAnimation() {
     const Vector3 from = transform().LocalScale();
+    if (Preferences::Current().calmMotion) {
+        RemoveNow();
+        co_return;
+    }
     for (float elapsed = 0; elapsed < closeDuration; elapsed += Time::deltaTime()) {
         float t = elapsed / closeDuration;
         transform().SetLocalScale(from * (1 - t));
@@ -106,7 +114,10 @@ void Popup::CreateBackdrop() {
     GameObject* parent = gameObject().Parent();
     GameObject* created = gameObject().GetScene().CreateObject(gameObject().name + " Backdrop", parent);
     created->AddComponent<RectTransform>().SetSizeDelta(backdropSize);
-    created->AddComponent<Image>().color = backdropColor;
+    Color dim = backdropColor;
+    // High contrast: what lies behind fades further, so the popup stands out from it.
+    if (Preferences::Current().highContrast) dim.a = std::max(dim.a, 0.85f);
+    created->AddComponent<Image>().color = dim;
     // It takes every pointer event meant for what lies behind the popup.
     CanvasGroup& group = created->AddComponent<CanvasGroup>();
     group.blocksRaycasts = true;

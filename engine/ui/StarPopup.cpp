@@ -25,7 +25,12 @@ void StarPopup::SetAchievedStars(int achieved) {
     achieved = std::clamp(achieved, 0, 3);
     std::array<Image*, 3> stars = Stars();
     for (int i = 0; i < 3; ++i) {
-        if (stars[static_cast<std::size_t>(i)]) stars[static_cast<std::size_t>(i)]->color = i < achieved ? enabledColor : disabledColor;
+        Image* star = stars[static_cast<std::size_t>(i)];
+        if (!star) continue;
+        const bool won = i < achieved;
+        star->color = won ? enabledColor : disabledColor;
+        const std::string& sprite = won ? enabledSprite : disabledSprite;
+        if (!sprite.empty()) star->sprite = sprite;
     }
 }
 

@@ -23,6 +23,10 @@ public:
     ObjectRef<Image> rightStarImage;
     Color enabledColor{1, 0.81f, 0.35f, 1};
     Color disabledColor{0, 0, 0, 0.27f};
+    // The pictures of a star won and not won: they differ in shape too, for eyes that tell the
+    // colours apart badly. Empty keeps the image's own picture.
+    std::string enabledSprite;
+    std::string disabledSprite;
     // After the window has opened: the first star's entrance, the gap to the next, and how long
     // a star takes to grow to full size.
     float starDelay = 0.15f;
@@ -30,7 +34,8 @@ public:
     float starGrowDuration = 0.25f;
     std::array<std::string, 3> starShownMessages;
 
-    // Colours the first `achieved` star images (clamped to 0..3) enabled, the others disabled.
+    // Colours (and pictures) the first `achieved` star images (clamped to 0..3) enabled, the others
+    // disabled.
     void SetAchievedStars(int achieved);
     // When star `index` (0 left, 1 middle, 2 right) starts to come into view, in seconds after
     // Open().

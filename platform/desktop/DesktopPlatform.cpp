@@ -172,6 +172,7 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         options.fontFile.empty() ? DefaultFontFile() : options.fontFile, samples, *platform->contextHandOff);
     if (options.audio) platform->audioBackend = OpenAlAudio::Create();
     platform->videoBackend = std::make_unique<FfmpegVideo>(platform->audioBackend.get());
+    platform->speechBackend = EspeakSpeech::Create(platform->audioBackend.get());
 
     Application::SetPlatform("Linux", DeviceType::Desktop);
     Application::SetOpenURLHandler(OpenInBrowser);
@@ -180,6 +181,11 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
     engine.SetRenderer(platform->rendererInstance.get());
     engine.SetFontMetrics(&platform->rendererInstance->InterfaceFontMetrics());
     engine.SetAudioBackend(platform->audioBackend.get());
+    if (platform->speechBackend) {
+        engine.SetSpeechBackend(platform->speechBackend.get());
+    } else {
+        engine.SetSpeechBackend(&platform->silentSpeech);
+    }
     int width = 0, height = 0;
     glfwGetFramebufferSize(platform->window, &width, &height);
     platform->OnFramebufferResized(width, height);
@@ -199,6 +205,7 @@ DesktopPlatform::~DesktopPlatform() {
     engineInstance.reset();
     rendererInstance.reset();
     videoBackend.reset();
+    speechBackend.reset();
     audioBackend.reset();
     Application::SetOpenURLHandler(nullptr);
     if (window) glfwDestroyWindow(window);

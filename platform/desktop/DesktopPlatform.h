@@ -4,6 +4,7 @@
 #include "engine/Result.h"
 #include "platform/desktop/FfmpegVideo.h"
 #include "platform/gles/GlesRenderer.h"
+#include "platform/desktop/EspeakSpeech.h"
 #include "platform/openal/OpenAlAudio.h"
 
 #include <filesystem>
@@ -121,6 +122,9 @@ private:
     // Declared in this order so that the engine goes before the renderer and the audio it uses,
     // and all of them before the window's context.
     std::unique_ptr<OpenAlAudio> audioBackend;
+    // espeak-ng, or silence when it has no voice; it reads on a stream of audioBackend's.
+    std::unique_ptr<EspeakSpeech> speechBackend;
+    SilentSpeech silentSpeech;
     // The process's video backend while the window lives; the interface draws its pictures.
     std::unique_ptr<FfmpegVideo> videoBackend;
     // Hands the window's context to the renderer's compiling thread and back.

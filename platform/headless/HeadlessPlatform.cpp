@@ -17,6 +17,7 @@ HeadlessPlatform::HeadlessPlatform(std::uint32_t randomSeed) : engineInstance(st
     previousUrlHandler =
         Application::SetOpenURLHandler([this](std::string_view url) { openedUrls.emplace_back(url); });
     engineInstance->SetAudioBackend(&audioBackend);
+    engineInstance->SetSpeechBackend(&speechBackend);
     engineInstance->SetScreenSize(1280, 720);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "platform/headless/HeadlessAudio.h"
+#include "platform/headless/HeadlessSpeech.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,6 +37,8 @@ public:
 
     Engine& engine() { return *engineInstance; }
     HeadlessAudio& audio() { return audioBackend; }
+    // The recording voice, with a voice installed.
+    HeadlessSpeech& speech() { return speechBackend; }
 
     // One frame of 1/60 s.
     void Step();
@@ -69,6 +72,7 @@ public:
 private:
     // Declared before the engine so that it outlives the engine's teardown hooks.
     HeadlessAudio audioBackend;
+    HeadlessSpeech speechBackend;
     std::unique_ptr<Engine> engineInstance;
     std::vector<std::string> openedUrls;
     Application::UrlHandler previousUrlHandler;

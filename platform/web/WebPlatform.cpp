@@ -92,6 +92,7 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     platform->engineInstance = std::make_unique<Engine>();
     Engine& engine = *platform->engineInstance;
     engine.SetRenderer(platform->rendererInstance.get());
+    engine.SetSpeechBackend(&platform->speechBackend);
     platform->FitCanvas();
     platform->InstallCallbacks();
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +

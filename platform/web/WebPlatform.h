@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Result.h"
 #include "platform/gles/GlesRenderer.h"
+#include "platform/web/WebSpeech.h"
 
 #include <filesystem>
 #include <memory>
@@ -68,6 +69,7 @@ private:
     WebOptions options;
     int context = 0;
     std::unique_ptr<AudioBackend> audioBackend;
+    WebSpeech speechBackend;
     std::unique_ptr<WebHttp> httpBackend;
     std::unique_ptr<WebVideo> videoBackend;
     std::unique_ptr<GlesRenderer> rendererInstance;

@@ -1,7 +1,9 @@
+#include "engine/Preferences.h"
 #include "engine/render/Animator.h"
 #include "engine/render/BuiltinMeshes.h"
 #include "engine/render/RenderList.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "presentation/CatModel.h"
 #include "presentation/GameShapes.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,50 @@ TEST_F(ShapeDrawingTest, TheCatHopsForJoyWhenItStandsOnTheFinish) {
     EXPECT_LT(bodyHeights(), 0.03f) << "standing on a plain spot, the cat only breathes";
     cat.transform().SetPosition({2, 0.5f, 0});
     EXPECT_GT(bodyHeights(), 0.05f) << "on the finish it hops";
+}
+
+// Calmer motion: the coins stand still and the happy cat keeps its feet on the board; without it
+// both move.
+TEST_F(ShapeDrawingTest, CalmerMotionStopsTheCoinsSpinAndTheCatsBounce) {
+    AddCamera();
+    AddShape("Coin", "coin");
+    MeshRenderer& cat = AddShape("Robot", "cat", {3, 0, 0});
+    cat.gameObject().AddComponent<Animator>().SetInteger("Status", CatModel::happy);
+    Frame();
+    auto pose = [&] {
+        RenderList list = Build();
+        Vector3 coin, body;
+        bool bodySeen = false;
+        for (const DrawItem& item : list.Passes()[0].opaque) {
+            if (item.mesh == FindBuiltinMesh("coin")) coin = item.model.TransformPoint({1, 0, 0});
+            // The cat's first part is its body.
+            if (item.mesh != FindBuiltinMesh("coin") && !bodySeen) {
+                body = item.model.TransformPoint({});
+                bodySeen = true;
+            }
+        }
+        return std::pair{coin, body};
+    };
+    for (bool calm : {false, true}) {
+        SCOPED_TRACE(calm ? "calm" : "lively");
+        Preferences::Current().calmMotion = calm;
+        float coinMoved = 0, bodyMoved = 0;
+        auto [coin, body] = pose();
+        for (int i = 0; i < 12; ++i) {
+            platform.StepFrames(3);
+            auto [coinNow, bodyNow] = pose();
+            coinMoved = std::max(coinMoved, Vector3::Distance(coin, coinNow));
+            bodyMoved = std::max(bodyMoved, std::fabs(body.y - bodyNow.y));
+        }
+        if (calm) {
+            EXPECT_LT(coinMoved, 1e-4f);
+            EXPECT_LT(bodyMoved, 1e-4f);
+        } else {
+            EXPECT_GT(coinMoved, 0.1f);
+            EXPECT_GT(bodyMoved, 0.02f);
+        }
+    }
+    Preferences::Current().calmMotion = false;
 }
 
 }  // namespace

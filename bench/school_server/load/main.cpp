@@ -13,6 +13,7 @@
 #include "bench/school_server/load/LoadSchool.h"
 #include "bench/school_server/load/SingleCosts.h"
 #include "engine/Log.h"
+#include "school_server/SchoolStore.h"
 #include "server/Keystile_LocalSettings.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <memory>
 #include <optional>
@@ -236,8 +238,24 @@ LoadClient::Values Upload(const std::vector<std::string>& levels, const std::str
             mark, std::to_string(LoadSchool::courseId)};
 }
 
-// The marks of the confirmed uploads that the database does not hold.
-Result<std::size_t> MissingUploads(Database& db, const std::vector<std::string>& confirmed) {
+// An upload the server answered with success: its mark, and the attempts it is one of (the
+// phase's client, which is one pupil, and the level) with its place among them.
+struct ConfirmedUpload {
+    std::string mark;
+    std::string attempts;
+    long n = 0;
+};
+
+// What the database does not hold of the confirmed uploads: `lost`, and `trimmed`, the older
+// attempts the server lets go because it keeps only the newest SchoolStore::attemptsKept of a
+// pupil on a level (and the best). One upload counts as trimmed only when as many later uploads
+// of the same client on the same level were confirmed, so a lost upload is never excused.
+struct MissingFigures {
+    std::size_t lost = 0;
+    std::size_t trimmed = 0;
+};
+
+Result<MissingFigures> MissingUploads(Database& db, const std::vector<ConfirmedUpload>& confirmed) {
     std::set<std::string> stored;
     Status read = db.Transaction(Database::Kind::Read, [&](SqlConnection& sql) -> Status {
         auto rows = sql.Query("SELECT version FROM results");
@@ -245,9 +263,21 @@ Result<std::size_t> MissingUploads(Database& db, const std::vector<std::string>&
         for (const SqlRow& row : *rows) stored.insert(row.Text(0));
         return Success();
     });
-    if (!read) return Result<std::size_t>::Failure(read.error());
-    std::size_t missing = 0;
-    for (const std::string& mark : confirmed) missing += stored.contains(mark) ? 0 : 1;
+    if (!read) return Result<MissingFigures>::Failure(read.error());
+    std::map<std::string, std::vector<long>> places;
+    for (const ConfirmedUpload& upload : confirmed) places[upload.attempts].push_back(upload.n);
+    for (auto& [attempts, ns] : places) std::sort(ns.begin(), ns.end());
+    MissingFigures missing;
+    for (const ConfirmedUpload& upload : confirmed) {
+        if (stored.contains(upload.mark)) continue;
+        const std::vector<long>& ns = places[upload.attempts];
+        const auto later = ns.end() - std::upper_bound(ns.begin(), ns.end(), upload.n);
+        if (later >= SchoolStore::attemptsKept) {
+            ++missing.trimmed;
+        } else {
+            ++missing.lost;
+        }
+    }
     return missing;
 }
 
@@ -372,7 +402,7 @@ int Run(const Options& options) {
     };
 
     std::vector<PhaseFigures> phases;
-    std::vector<std::string> confirmed;
+    std::vector<ConfirmedUpload> confirmed;
     std::size_t retried = 0;
     for (const std::string& phase : options.phases) {
         if (phase == "burst") {
@@ -397,7 +427,7 @@ int Run(const Options& options) {
         }
         auto clients = makeClients(phase == "kept-uploads" ? LoadTarget::Connection::Kept : LoadTarget::Connection::New,
                                    options.clients);
-        std::vector<std::vector<std::string>> marks(static_cast<std::size_t>(options.clients));
+        std::vector<std::vector<ConfirmedUpload>> marks(static_cast<std::size_t>(options.clients));
         std::vector<std::size_t> tries(static_cast<std::size_t>(options.clients), 0);
         phases.push_back(RunPhase(
             phase, options.clients, options.seconds,
@@ -419,7 +449,9 @@ int Run(const Options& options) {
                     answer = client.Execute("SendProgressData", values);
                     answer.seconds += before;
                 }
-                if (answer.ok()) marks[static_cast<std::size_t>(c)].push_back(mark);
+                if (answer.ok()) {
+                    marks[static_cast<std::size_t>(c)].push_back({mark, phase + "/" + std::to_string(c) + "/" + values[0].value_or(""), n});
+                }
                 return answer;
             }));
         for (auto& m : marks) confirmed.insert(confirmed.end(), m.begin(), m.end());
@@ -436,8 +468,12 @@ int Run(const Options& options) {
     if (!confirmed.empty()) {
         auto missing = MissingUploads(school.Db(), confirmed);
         if (!missing) return Fail("cannot check the stored uploads: " + missing.error());
-        std::printf("Confirmed uploads: %zu, of which not stored: %zu\n", confirmed.size(), *missing);
-        if (*missing > 0) status = 1;
+        std::printf("Confirmed uploads: %zu, of which not stored: %zu\n", confirmed.size(), missing->lost);
+        if (missing->trimmed > 0) {
+            std::printf("Older attempts let go (the newest %lld of a pupil on a level are kept): %zu\n",
+                        static_cast<long long>(SchoolStore::attemptsKept), missing->trimmed);
+        }
+        if (missing->lost > 0) status = 1;
     }
     std::fflush(stdout);
     for (const PhaseFigures& f : phases) {

@@ -10,7 +10,7 @@ namespace zimbly {
 // Badges ("command-..."): white symbols with a soft shadow, drawn on a rounded square of the
 // image's colour (the command family's; also "play", "pause", "bin"). Other pictures
 // ("condition-...", "collect-...", the control buttons "button-...", "indicator-arrow",
-// "padlock", "star", the ground tiles "ground-...", "tutorial-pointer") carry their own colours
+// "padlock", "star", "cat-face", the ground tiles "ground-...", "tutorial-pointer") carry their own colours
 // and are drawn tinted by the image's colour.
 void RegisterGamePictures();
 

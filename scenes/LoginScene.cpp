@@ -207,17 +207,19 @@ void BuildInitialise(Scene& scene) {
     auto& players = indicator->AddComponent<PlayerLoginIndicator>();
     players.selectedColor = Color::FromBytes(40, 150, 70);
     players.unselectedColor = Color::FromBytes(150, 150, 160);
-    const auto addPlayer = [&](std::string_view label, std::string_view nameObject, float x) {
+    // Placed in percent of the screen from the indicator's centre: the labels side by side, each
+    // name under its label.
+    const auto addPlayer = [&](std::string_view label, std::string_view nameObject, float x, float portraitX) {
         Text& caption = AddText(scene, indicator, label, {0, 0}, {270, 60}, label, 44);
         FontSizes(caption.gameObject(), 44, 60);
-        Place(caption.gameObject(), {x, -12, 50, 55}, {x, -12, 50, 55});
+        Place(caption.gameObject(), {x, -2, 50, 55}, {portraitX, -1.2f, 50, 55});
         Text& name = AddText(scene, indicator, nameObject, {0, 0}, {270, 45}, "", 30);
         FontSizes(name.gameObject(), 30, 44);
-        Place(name.gameObject(), {x, 28, 50, 40}, {x, 28, 50, 40});
+        Place(name.gameObject(), {x, 3.5f, 50, 40}, {portraitX, 2, 50, 40});
         return std::pair<Text*, Text*>(&caption, &name);
     };
-    std::tie(players.player1Text, players.player1NameText) = addPlayer("Player 1", "Player 1 Name", -25);
-    std::tie(players.player2Text, players.player2NameText) = addPlayer("Player 2", "Player 2 Name", 25);
+    std::tie(players.player1Text, players.player1NameText) = addPlayer("Player 1", "Player 1 Name", -10, -21);
+    std::tie(players.player2Text, players.player2NameText) = addPlayer("Player 2", "Player 2 Name", 10, 21);
 
     Text& version = AddText(scene, canvas, "Version", {0, 0}, {200, 40}, "", 22);
     version.gameObject().AddComponent<DisplayVersionNumber>();

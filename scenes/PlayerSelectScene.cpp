@@ -33,10 +33,10 @@ void AddCountButton(Scene& scene, GameObject* canvas, std::string_view name, flo
     auto* labelRect = label->GetComponent<RectTransform>();
     labelRect->SetAnchoredPosition({0, -160});
     labelRect->SetSizeDelta({460, 90});
-    const float step = 190;
+    const float step = 205;
     for (int i = 0; i < cats; ++i) {
         const float at = (static_cast<float>(i) - static_cast<float>(cats - 1) / 2) * step;
-        GameObject* cat = AddPanel(scene, button, "Cat " + std::to_string(i + 1), {at, 50}, {200, 200},
+        GameObject* cat = AddPanel(scene, button, "Cat " + std::to_string(i + 1), {at, 50}, {185, 185},
                                    Color::White(), "cat-face");
         cat->GetComponent<Image>()->raycastTarget = false;
     }

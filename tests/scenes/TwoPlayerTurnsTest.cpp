@@ -5,12 +5,14 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "game_state/RecordText.h"
 #include "menus/LoginScript.h"
 #include "menus/NextSceneLoader.h"
 #include "menus/SceneNames.h"
+#include "scenes/GameScenes.h"
 #include "server/Keystile.h"
 #include "tests/support/SchoolGame.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zimbly {
@@ -106,6 +109,26 @@ protected:
     LogCapture log;
     SchoolGame game;
 };
+
+// The school edition starts on the choice; each button sets the number of players, keeps its own
+// colour as the background of the screens that follow, and opens the login.
+TEST(PlayerSelectTest, EachButtonSetsThePlayersAndTheBackgroundAndOpensTheLogin) {
+    for (const auto& [button, players] : {std::pair{"One Player Button", 1}, std::pair{"Two Players Button", 2}}) {
+        SCOPED_TRACE(button);
+        SchoolGame game;
+        RegisterSchoolScenes(game.engine());
+        game.engine().LoadScene(SceneNames::SchoolStart);
+        game.Step(2);
+        ASSERT_EQ(game.engine().ActiveSceneName(), SceneNames::PlayerSelect);
+        const Color colour = game.Find(button)->GetComponent<Image>()->color;
+        // The colour of an earlier choice, which a logout keeps.
+        for (UserData& user : GameManager::instance->userDataList) user.backgroundColour = Color::Black();
+        game.Tap(button);
+        ASSERT_TRUE(game.StepUntilScene(SceneNames::Initialise, 5));
+        EXPECT_EQ(GameManager::instance->numberOfPlayers, players);
+        for (const UserData& user : GameManager::instance->userDataList) EXPECT_EQ(user.backgroundColour, colour);
+    }
+}
 
 TEST_F(TwoPlayerTurnsTest, TwoPupilsLogInOnceThenTakeTurnsEachOnTheirOwnAccount) {
     SavePositions();

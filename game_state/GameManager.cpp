@@ -9,6 +9,8 @@
 #include "engine/ui/Popup.h"
 #include "game_state/GameTags.h"
 
+#include <algorithm>
+
 namespace zimbly {
 
 ObjectRef<GameManager> GameManager::instance;
@@ -35,6 +37,13 @@ void GameManager::ResetGame() {
     activePlayer = 0;
     numberOfTimesPlayerChanged = 0;
     hasJustLoggedIn = true;
+    // The passwords kept for the turns' logins are overwritten before their memory is let go,
+    // so that nothing of them stays behind after a logout.
+    for (UserData& user : userDataList) {
+        std::fill(user.password.begin(), user.password.end(), '\0');
+        user.password.clear();
+        user.password.shrink_to_fit();
+    }
     userDataList.assign(2, UserData{});
     for (UserData& user : userDataList) user.ResetGame();
     activeUserData = &userDataList[0];

@@ -6,17 +6,33 @@
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
+#include "engine/CharConv.h"
+#include "engine/ui/Popup.h"
+#include "menus/ConnectionErrorPopupOpener.h"
 #include "menus/DisconnectPopupOpener.h"
+#include "menus/WhoseTurnPopupOpener.h"
+#include "server/Keystile_Security.h"
 #include "server/Keystile.h"
 #include "server/Keystile_Manager.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zimbly {
 
 using KeystileAsset::CallbackOn;
 using KeystileAsset::Keystile;
 using KeystileAsset::Keystile_Manager;
+using KeystileAsset::Keystile_Security;
+using KeystileAsset::Keystile_UserRole;
+
+namespace {
+
+std::string Field(const std::vector<std::string>& datas, std::size_t index) {
+    return index < datas.size() ? datas[index] : std::string();
+}
+
+}  // namespace
 
 void NextSceneLoader::Start() {
     GameManager* manager = GameManager::instance.Get();
@@ -91,10 +107,88 @@ void NextSceneLoader::LoadNextLevel() {
 }
 
 void NextSceneLoader::ChangePlayer() {
-    // Turns of two players are not part of this game yet: the turn stays with the active player.
-    Log::Warning("NextSceneLoader: a change of turn is due, but this game has no two-player turns; the turn stays");
-    if (GameManager* manager = GameManager::instance.Get()) manager->shouldSwapPlayer = false;
-    LoadScene();
+    auto& session = Keystile::Session();
+    if (session.LoggedIn) session.ClearSession();
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager) {
+        Log::Error("NextSceneLoader: a change of turn without a game state");
+        return;
+    }
+    manager->ChangeActivePlayer();
+    LogInPlayer();
+}
+
+void NextSceneLoader::LogInPlayer() {
+    if (isLoggingIn) return;
+    GameManager* manager = GameManager::instance.Get();
+    Keystile_Manager* requests = Keystile::Manager();
+    if (!manager || !manager->activeUserData || !requests) {
+        LoginError("the loading scene cannot log the next player in");
+        return;
+    }
+    isLoggingIn = true;
+    requests->Login(manager->Username(), manager->Password(), CallbackOn(*this, &NextSceneLoader::LoginSuccess),
+                    CallbackOn(*this, &NextSceneLoader::LoginError));
+}
+
+void NextSceneLoader::LoginSuccess(const std::vector<std::string>& datas) {
+    isLoggingIn = false;
+    auto& session = Keystile::Session();
+    session.Session_id = Field(datas, 1);
+    session.LoggedIn = true;
+    // The role flags stay the player's own, from their first login.
+    if (auto role = Keystile_Security::ToEnum<Keystile_UserRole>(Field(datas, 2))) {
+        session.Role = *role;
+    } else {
+        Log::Warning("Error processing Keystile_UserRole: " + role.error());
+        session.Role = Keystile_UserRole::Student;
+    }
+    session.Mail = Field(datas, 3);
+    session.RegistrationDate = Field(datas, 4);
+    session.CurrentConnectionDate = std::chrono::system_clock::now();
+    session.PreviousConnectionDate = Field(datas, 5);
+    const std::string minutes = Field(datas, 6);
+    double minutesPlayed = 0;
+    const auto parsed = FloatFromChars(minutes.data(), minutes.data() + minutes.size(), minutesPlayed);
+    session.MinutesPlayed =
+        (!minutes.empty() && parsed.ec == std::errc() && parsed.ptr == minutes.data() + minutes.size()) ? minutesPlayed : 0;
+
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager) return;
+    // Each child's first turn after their own login starts on the level select; later turns go
+    // straight to that child's level.
+    if (manager->numberOfTimesPlayerChanged < manager->numberOfPlayers) sceneToLoad = SceneNames::LevelSelect;
+    manager->numberOfTimesPlayerChanged += 1;
+
+    if (manager->numberOfPlayers >= 2) {
+        // The popup waits for a tap: a child who has walked away must not have their turn played.
+        auto* opener = GetComponent<WhoseTurnPopupOpener>();
+        GameObject* popup = opener ? opener->CreatePopup() : nullptr;
+        if (!popup) {
+            Log::Error("NextSceneLoader: the whose-turn popup cannot be shown; going on");
+            LoadScene();
+            return;
+        }
+        if (GameObject* message = popup->Find("Message")) {
+            if (Text* text = message->GetComponent<Text>()) text->text = WhoseTurnMessage(manager->Username());
+        }
+        if (Popup* window = popup->GetComponent<Popup>()) window->Open();
+        return;
+    }
+    LoadNextLevel();
+}
+
+void NextSceneLoader::LoginError(const std::string& errorMessage) {
+    isLoggingIn = false;
+    std::string logged = errorMessage;
+    if (auto at = logged.find("ERROR: "); at != std::string::npos) logged.replace(at, 7, "Login failed: ");
+    Log::Warning(logged);
+    auto* opener = GetComponent<ConnectionErrorPopupOpener>();
+    if (!opener || !opener->OpenPopup()) Log::Error("NextSceneLoader: the connection-error popup cannot be shown");
+}
+
+std::string NextSceneLoader::WhoseTurnMessage(const std::string& username) {
+    return "It's " + username + "'s turn!\nPass the computer to " + username + ".";
 }
 
 void NextSceneLoader::LoadScene() {

@@ -18,8 +18,12 @@ namespace zimbly {
 // level select. A level whose scene the game does not have leads back to the level select with
 // `missingLevelMessage`, never to an empty screen.
 //
-// In a two-player game the turn may pass before the next scene loads (LoadNextLevel's swap
-// branch, ChangePlayer); with one player that branch is never taken.
+// In a two-player game the turn passes after each completed level: the session is cleared, the
+// other child becomes active and is logged in again in the background with the credentials kept
+// from their own login, and the whose-turn popup asks the children to hand the device over; its
+// button goes on to that child's scene. A background login that fails leaves this scene open with
+// the connection-error popup, whose button tries the same login again. With one player none of
+// this happens.
 class NextSceneLoader : public Component {
 public:
     enum class SceneType { Game = 0, LevelSelect = 1 };
@@ -38,6 +42,14 @@ public:
     // Opens the scene this loader leads to; also reached by the message "LoadScene" (the
     // whose-turn popup's confirmation, ContinueToScene).
     void LoadScene();
+    // The background login of the active player, with the user name and password kept from
+    // that player's own login.
+    void LogInPlayer();
+    void LoginSuccess(const std::vector<std::string>& datas);
+    void LoginError(const std::string& errorMessage);
+
+    // The texts of the whose-turn popup's "Message", for the child whose turn it is.
+    static std::string WhoseTurnMessage(const std::string& username);
 
 protected:
     void Start() override;
@@ -52,6 +64,8 @@ private:
     void ShowLevelSelectInstead(const std::string& message);
 
     bool hasSent = false;
+    // A background login is on its way: a second one would replace its key set.
+    bool isLoggingIn = false;
 };
 
 }  // namespace zimbly

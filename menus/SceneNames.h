@@ -15,9 +15,8 @@ inline constexpr const char* IntroVideo = "Intro-Video";
 // The school edition.
 inline constexpr const char* PlayerSelect = "PlayerSelect";
 inline constexpr const char* Initialise = "Initialise";
-// Where the school edition starts and where a logout leads: the login screen, until the choice of
-// one or two players ("PlayerSelect") is built.
-inline constexpr const char* SchoolStart = Initialise;
+// Where the school edition starts and where a logout leads: the choice of one or two players.
+inline constexpr const char* SchoolStart = PlayerSelect;
 inline constexpr const char* IntroTemplate = "Intro-Template";
 inline constexpr const char* LoadingGame = "LoadingGame";
 inline constexpr const char* LoadingLevelSelect = "LoadingLevelSelect";

@@ -615,6 +615,29 @@ const std::map<std::string, Entry, std::less<>>& Table() {
              d.Polygon(head, kWhite, 0.01f);
              d.Line(stemFrom, stemTo, 0.12f, kWhite);
          }}},
+        {"cat-face", {false, [](Drawing& d) {
+             // The game's cat looking out, for the screens a child who cannot read yet chooses on.
+             const Color fur = Color::FromBytes(255, 170, 70), dark = Color::FromBytes(200, 110, 40);
+             const Color pink = Color::FromBytes(255, 160, 170);
+             d.Polygon({{0.14f, 0.56f}, {0.2f, 0.95f}, {0.46f, 0.74f}}, dark, 0.03f);
+             d.Polygon({{0.86f, 0.56f}, {0.8f, 0.95f}, {0.54f, 0.74f}}, dark, 0.03f);
+             d.Polygon({{0.2f, 0.62f}, {0.23f, 0.86f}, {0.4f, 0.72f}}, pink);
+             d.Polygon({{0.8f, 0.62f}, {0.77f, 0.86f}, {0.6f, 0.72f}}, pink);
+             d.Circle({0.5f, 0.46f}, 0.4f, dark);
+             d.Circle({0.5f, 0.47f}, 0.37f, fur);
+             d.Circle({0.5f, 0.33f}, 0.15f, Color::FromBytes(255, 236, 210));
+             d.Circle({0.36f, 0.53f}, 0.075f, kWhite);
+             d.Circle({0.64f, 0.53f}, 0.075f, kWhite);
+             d.Circle({0.37f, 0.52f}, 0.045f, kInk);
+             d.Circle({0.65f, 0.52f}, 0.045f, kInk);
+             d.Polygon({{0.45f, 0.41f}, {0.55f, 0.41f}, {0.5f, 0.36f}}, pink, 0.01f);
+             d.Arc({0.46f, 0.33f}, 0.04f, 200, 340, 0.02f, kInk);
+             d.Arc({0.54f, 0.33f}, 0.04f, 200, 340, 0.02f, kInk);
+             for (float side : {-1.0f, 1.0f}) {
+                 d.Line({0.5f + side * 0.16f, 0.38f}, {0.5f + side * 0.42f, 0.42f}, 0.016f, kInk);
+                 d.Line({0.5f + side * 0.16f, 0.34f}, {0.5f + side * 0.42f, 0.31f}, 0.016f, kInk);
+             }
+         }}},
     };
     return table;
 }

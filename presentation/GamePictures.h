@@ -5,7 +5,8 @@ namespace zimbly {
 // The game's interface pictures, drawn in code from simple shapes (arrows, coins, gems, loops,
 // question marks, the c and d counters) so that a child who cannot read yet knows each command
 // by sight, registered with the engine's pictures by name (engine/render/UiPictures.h), 128
-// pixels high with smooth edges.
+// pixels high with smooth edges. "cat-face", the game's cat looking out, stands for a player on
+// the screens a child who cannot read yet chooses on.
 //
 // Badges ("command-..."): white symbols with a soft shadow, drawn on a rounded square of the
 // image's colour (the command family's; also "play", "pause", "bin", "speaker", "gear"). Other

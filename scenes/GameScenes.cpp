@@ -10,6 +10,7 @@
 #include "scenes/LevelScene.h"
 #include "scenes/LevelSelectScene.h"
 #include "scenes/LoginScene.h"
+#include "scenes/PlayerSelectScene.h"
 #include "scenes/SamplerIntroTemplateScene.h"
 #include "scenes/SamplerLevelSelectScene.h"
 #include "scenes/SamplerLoadingScene.h"
@@ -45,6 +46,8 @@ void RegisterSchoolScenes(Engine& engine, const std::filesystem::path& levelsFol
     if (!templates.Contains(LoginScript::coursePopupTemplate)) RegisterCoursePopup(templates, DemoSchoolCourses());
 
     SceneRegistry& scenes = engine.Scenes();
+    // Where the school edition starts: one or two players.
+    scenes.Register(SceneNames::PlayerSelect, BuildPlayerSelect);
     // The login screen and its course popup.
     scenes.Register(SceneNames::Initialise, BuildInitialise);
     // The loading scenes before the level select and before a level.

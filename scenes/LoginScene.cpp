@@ -17,6 +17,7 @@
 #include "menus/DisplayVersionNumber.h"
 #include "menus/LoginScript.h"
 #include "menus/MenuButton.h"
+#include "menus/PlayerLoginIndicator.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
 #include "server/Keystile_Manager.h"
@@ -25,6 +26,9 @@
 #include "ui_layout/PlaceUIElement.h"
 #include "ui_layout/UIAnimation_Alert.h"
 #include "ui_layout/UIAnimation_Place.h"
+
+#include <tuple>
+#include <utility>
 
 namespace zimbly {
 
@@ -196,6 +200,26 @@ void BuildInitialise(Scene& scene) {
     button->AddComponent<PopupOpener>().popupTemplate = LoginScript::coursePopupTemplate;
     // Enter in either field presses the button.
     user.onSubmit = password.onSubmit = MenuButton::Calls(login, &LoginScript::Launch);
+
+    // Which of two children logs in now: two labels above the panel, the one due in green.
+    GameObject* indicator = AddRect(scene, canvas, "Player Login Indicator", {0, 0}, {560, 110});
+    Place(*indicator, {21, -35, 40, 12}, {0, 2, 84, 8});
+    auto& players = indicator->AddComponent<PlayerLoginIndicator>();
+    players.selectedColor = Color::FromBytes(40, 150, 70);
+    players.unselectedColor = Color::FromBytes(150, 150, 160);
+    // Placed in percent of the screen from the indicator's centre: the labels side by side, each
+    // name under its label.
+    const auto addPlayer = [&](std::string_view label, std::string_view nameObject, float x, float portraitX) {
+        Text& caption = AddText(scene, indicator, label, {0, 0}, {270, 60}, label, 44);
+        FontSizes(caption.gameObject(), 44, 60);
+        Place(caption.gameObject(), {x, -2, 50, 55}, {portraitX, -1.2f, 50, 55});
+        Text& name = AddText(scene, indicator, nameObject, {0, 0}, {270, 45}, "", 30);
+        FontSizes(name.gameObject(), 30, 44);
+        Place(name.gameObject(), {x, 3.5f, 50, 40}, {portraitX, 2, 50, 40});
+        return std::pair<Text*, Text*>(&caption, &name);
+    };
+    std::tie(players.player1Text, players.player1NameText) = addPlayer("Player 1", "Player 1 Name", -10, -21);
+    std::tie(players.player2Text, players.player2NameText) = addPlayer("Player 2", "Player 2 Name", 10, 21);
 
     Text& version = AddText(scene, canvas, "Version", {0, 0}, {200, 40}, "", 22);
     version.gameObject().AddComponent<DisplayVersionNumber>();

@@ -11,12 +11,16 @@
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
+#include "menus/ConnectionErrorPopupOpener.h"
+#include "menus/ContinueToScene.h"
 #include "menus/DisconnectPopupOpener.h"
 #include "menus/LoadingAnimation.h"
 #include "menus/MenuButton.h"
 #include "menus/NextSceneLoader.h"
+#include "menus/RetryConnection.h"
 #include "menus/ReturnToLogin.h"
 #include "menus/SetBackgroundColour.h"
+#include "menus/WhoseTurnPopupOpener.h"
 #include "scenes/ScreenWidgets.h"
 #include "server/Keystile_Manager.h"
 
@@ -30,6 +34,7 @@ const Color kStarYellow = Color::FromBytes(254, 207, 88);
 
 void BuildLoadingScene(Scene& scene, NextSceneLoader::SceneType type, std::string_view caption) {
     RegisterDisconnectPopup(scene.GetEngine().Templates());
+    RegisterTurnPopups(scene.GetEngine().Templates());
     scene.CreateObject("Loader")->AddComponent<Loader>();
     scene.CreateObject("Keystile")->AddComponent<KeystileAsset::Keystile_Manager>();
     GameObject* camera = scene.CreateObject("Main Camera");
@@ -49,6 +54,12 @@ void BuildLoadingScene(Scene& scene, NextSceneLoader::SceneType type, std::strin
     auto& opener = loadingText.AddComponent<DisconnectPopupOpener>();
     opener.popupTemplate = disconnectPopupTemplate;
     opener.canvas = canvas;
+    auto& whoseTurn = loadingText.AddComponent<WhoseTurnPopupOpener>();
+    whoseTurn.popupTemplate = whoseTurnPopupTemplate;
+    whoseTurn.canvas = canvas;
+    auto& connectionError = loadingText.AddComponent<ConnectionErrorPopupOpener>();
+    connectionError.popupTemplate = connectionErrorPopupTemplate;
+    connectionError.canvas = canvas;
     loadingText.AddComponent<NextSceneLoader>().sceneType = type;
 }
 
@@ -66,6 +77,37 @@ void RegisterDisconnectPopup(TemplateRegistry& templates) {
         button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(login, &ReturnToLogin::GoToLogin);
         return root;
     });
+}
+
+void RegisterTurnPopups(TemplateRegistry& templates) {
+    if (!templates.Contains(whoseTurnPopupTemplate)) {
+        templates.Register(whoseTurnPopupTemplate, [](Scene& scene, GameObject* parent) {
+            GameObject* root = AddPanel(scene, parent, "Whose Turn Popup", {0, 0}, {820, 440}, paper);
+            root->AddComponent<Popup>();
+            AddPanel(scene, root, "Cat", {-300, 120}, {150, 150}, Color::White(), "cat-face");
+            AddPanel(scene, root, "Cat 2", {300, 120}, {150, 150}, Color::White(), "cat-face");
+            AddText(scene, root, "Heading", {0, 130}, {440, 80}, "Swap!", 64, easyGreen);
+            // The loader writes the child's name in.
+            AddText(scene, root, "Message", {0, -10}, {780, 130}, "", 40);
+            GameObject* button = AddButton(scene, root, "Ready Button", {0, -140}, {340, 100}, easyGreen, "I'm ready!", 46);
+            auto& go = button->AddComponent<ContinueToScene>();
+            button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(go, &ContinueToScene::LoadScene);
+            return root;
+        });
+    }
+    if (!templates.Contains(connectionErrorPopupTemplate)) {
+        templates.Register(connectionErrorPopupTemplate, [](Scene& scene, GameObject* parent) {
+            GameObject* root = AddPanel(scene, parent, "Connection Error Popup", {0, 0}, {760, 400}, paper);
+            root->AddComponent<Popup>();
+            AddText(scene, root, "Heading", {0, 130}, {700, 70}, "Oops!", 56, hardOrange);
+            AddText(scene, root, "Message", {0, 20}, {700, 130},
+                    "The game cannot reach the school server.\nAsk your teacher, then try again.", 34);
+            GameObject* button = AddButton(scene, root, "Retry Button", {0, -125}, {320, 96}, buttonBlue, "Try again", 44);
+            auto& retry = button->AddComponent<RetryConnection>();
+            button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(retry, &RetryConnection::Retry);
+            return root;
+        });
+    }
 }
 
 void BuildLoadingGame(Scene& scene) { BuildLoadingScene(scene, NextSceneLoader::SceneType::Game, "Loading..."); }

@@ -11,6 +11,7 @@
 //
 // The demo school (all passwords are the user name followed by "-pass"):
 //   "adalovelace"  a pupil of Class 1, whose class follows the easy course (2)
+//   "gracehopper"  another pupil of Class 1
 //   "teacher"      a teacher of the school
 //   "admin"        an administrator of the school
 //   "visitor"      a Trial account of Class 1
@@ -60,6 +61,7 @@ public:
     using Rewrite = std::function<void(Fields& fields)>;
 
     static constexpr const char* pupil = "adalovelace";
+    static constexpr const char* secondPupil = "gracehopper";
     static constexpr const char* teacher = "teacher";
     static constexpr const char* admin = "admin";
     static constexpr const char* trial = "visitor";
@@ -86,6 +88,7 @@ public:
         schoolId = *store->AddSchool("Demo School", t0);
         classId = *store->AddClass(schoolId, "Class 1", easyCourse, t0);
         AddUser(pupil, school::Role::Student, classId);
+        AddUser(secondPupil, school::Role::Student, classId);
         AddUser(teacher, school::Role::Teacher, std::nullopt);
         AddUser(admin, school::Role::Admin, std::nullopt);
         AddUser(trial, school::Role::Trial, classId);
@@ -120,11 +123,17 @@ public:
     SchoolGame(const SchoolGame&) = delete;
     SchoolGame& operator=(const SchoolGame&) = delete;
 
-    // Registers the school edition's scene list, opens its first screen and runs the frames it
-    // takes to settle (a second: the login screen's panels slide in). Whether the game state exists.
-    bool Start(int frames = 60) {
+    // Registers the school edition's scene list, opens its first screen, taps the button of
+    // `players` players there and runs the frames the login screen takes to settle (a second: its
+    // panels slide in). Whether the game state exists and the login screen is open.
+    bool Start(int frames = 60, int players = 1) {
         RegisterSchoolScenes(engine());
         engine().LoadScene(SceneNames::SchoolStart);
+        platform.Step();
+        if (engine().ActiveSceneName() == SceneNames::PlayerSelect) {
+            Tap(players == 2 ? "Two Players Button" : "One Player Button");
+            if (!StepUntilScene(SceneNames::Initialise, 30)) return false;
+        }
         platform.StepFrames(frames);
         return static_cast<bool>(GameManager::instance);
     }

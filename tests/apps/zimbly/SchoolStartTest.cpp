@@ -93,9 +93,10 @@ TEST_F(SchoolStartTest, BadSettingsAreRefusedWithAMessageThatSaysWhatIsWrong) {
     }
 }
 
-// Good settings open the window on the login screen, from the command line or the settings file;
-// --screenshot draws it. The server is not there: the screen only logs its news request's failure.
-TEST_F(SchoolStartTest, GoodSettingsOpenTheWindowOnTheLoginScreen) {
+// Good settings open the window on the choice of one or two players, from the command line or the
+// settings file; --screenshot draws it, and a tap on the one-player button leads to the login
+// screen. The server is not there: that screen only logs its news request's failure.
+TEST_F(SchoolStartTest, GoodSettingsOpenTheWindowOnThePlayerChoiceThatLeadsToTheLogin) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
     const std::string key = File("key.txt", "AAAA<CERTIFICATE_SEPARATOR>AQAB");
     const std::string picture = (folder / "login.png").string();
@@ -103,7 +104,8 @@ TEST_F(SchoolStartTest, GoodSettingsOpenTheWindowOnTheLoginScreen) {
         SCOPED_TRACE(arguments.empty() ? "settings file" : arguments);
         File("data/settings.txt", arguments.empty() ? "PublicKeyFile=" + key + "\nURLtoDomain=127.0.0.1:9/zimbly\n" : "");
         std::filesystem::remove(picture);
-        const GameRun run = Zimbly(arguments + " --screenshot " + picture + " --size 640x360 --frames 10", true);
+        const GameRun run = Zimbly(arguments + " --screenshot " + picture +
+                                   " --size 640x360 --frames 10 --tap \"One Player Button@3\"", true);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("LoginScript.Start called!"), std::string::npos) << run.output;
         EXPECT_GT(std::filesystem::exists(picture) ? std::filesystem::file_size(picture) : 0, 1000u);

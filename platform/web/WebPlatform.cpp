@@ -92,6 +92,8 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     platform->engineInstance = std::make_unique<Engine>();
     Engine& engine = *platform->engineInstance;
     engine.SetRenderer(platform->rendererInstance.get());
+    // The text fields place their caret and scroll by the widths the font is drawn at.
+    engine.SetFontMetrics(&platform->rendererInstance->InterfaceFontMetrics());
     platform->FitCanvas();
     platform->InstallCallbacks();
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +

@@ -8,7 +8,10 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { request as httpRequest } from 'node:http';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
 import { chromium } from 'playwright-core';
 
 const url = process.env.ZIMBLY_SCHOOL_URL;
@@ -241,6 +244,64 @@ test('a pupil logs in on the drawn screen, solves the first level and the server
   });
   assert.deepEqual([row[3], row[4]], ['1', '3'], `progress: ${row.join(',')}`);
   await context.close();
+});
+
+const freePort = () => new Promise((resolve) => {
+  const probe = createServer().listen(0, '127.0.0.1', () => {
+    const { port } = probe.address();
+    probe.close(() => resolve(port));
+  });
+});
+
+test('the login screen and the page say so when the school server has stopped after the page loaded', async () => {
+  // A server of this test's own, which it stops.
+  const server = process.env.ZIMBLY_SCHOOL_SERVER;
+  const data = mkdtempSync(join(tmpdir(), 'zimbly-stopped-'));
+  let serving;
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  try {
+    execFileSync(server, ['init', '--data', data, '--key-bits', '2048'], { stdio: 'ignore' });
+    const port = await freePort();
+    serving = spawn(server, ['serve', '--data', data, '--port', String(port), '--no-tls', '--web', process.env.ZIMBLY_WEB_SITE],
+      { stdio: 'ignore' });
+    const address = `http://127.0.0.1:${port}/`;
+    const page = await context.newPage();
+    page.logs = [];
+    page.on('console', (m) => page.logs.push(`${m.type()}: ${m.text()}`));
+    for (let tries = 0; ; ++tries) {
+      try { await page.goto(address); break; } catch (e) { if (tries > 50) throw e; await page.waitForTimeout(100); }
+    }
+    await page.waitForFunction(() => document.body.dataset.state, null, { timeout: 60000 });
+    await reachLogin(page);
+
+    const stopped = new Promise((resolve) => serving.once('exit', resolve));
+    serving.kill('SIGTERM');
+    await stopped;
+    serving = null;
+    await click(page, 'Username');
+    await page.keyboard.type(username);
+    await click(page, 'Password');
+    await page.keyboard.type(password);
+    await page.keyboard.press('Enter');
+    const said = await until(page, 'the login screen\'s message', async () => (await call(page, 'ZimblyText', 'Error Message')) || null);
+    assert.match(said, /^Server can't be reached: /);
+    await page.waitForFunction(() => document.body.dataset.server === 'unreachable');
+    assert.ok(await page.isVisible('#notice'));
+    assert.match(await page.textContent('#notice'), /school server cannot be reached/);
+    assert.equal(await scene(page), 'Initialise', 'the pupil stays on the login screen');
+    await page.waitForTimeout(1000);
+    // Both can be read: the page's notice does not cover the game's alert.
+    const alert = await locate(page, 'Error Alert');
+    const box = await page.locator('#notice').boundingBox();
+    const apart = box.y >= alert.y + alert.height || box.y + box.height <= alert.y ||
+                  box.x >= alert.x + alert.width || box.x + box.width <= alert.x;
+    assert.ok(apart, `the notice ${JSON.stringify(box)} lies over the alert ${JSON.stringify(alert)}`);
+    await page.screenshot({ path: join(shots, 'web-school-server-stopped.png') });
+  } finally {
+    serving?.kill('SIGKILL');
+    await context.close();
+    rmSync(data, { recursive: true, force: true });
+  }
 });
 
 // A raw GET, the path sent exactly as written (no browser tidies it).

@@ -1,8 +1,11 @@
 // The school edition's page, served by a real zimbly-school-server (scripts/test-web starts it on
-// a school of its own, one pupil in it): the requests the page's game makes are read by the real
-// server ("News", then a pupil's "Login", then a request of the logged-in session), the server
-// hands out the web build's files with the right types, compressed and cached as they should be,
-// refuses paths outside the build, and the page says so when the server cannot be reached.
+// a school of its own, one pupil in it): a pupil types the login into the drawn fields, presses
+// Enter, opens the first topic, its video and its level, solves it with mouse drags and the run
+// button, and the server's `progress` shows the stars; the requests the page's game makes are read
+// by the real server ("News", then a pupil's "Login", then a request of the logged-in session);
+// the server hands out the web build's files with the right types, compressed and cached as they
+// should be, refuses paths outside the build; and the page says so when the server cannot be
+// reached, also once a server of the test's own has stopped after the page loaded.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';

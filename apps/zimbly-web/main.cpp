@@ -218,24 +218,26 @@ zimbly::GameObject* FindForPage(const std::string& path) {
 }
 
 // "left top width height" of an active object's rectangle in CSS pixels, "" when it has none.
-std::string CssBounds(zimbly::GameObject* object) {
+void CssBounds(zimbly::GameObject* object, std::string& where) {
+    where.clear();
     zimbly::Engine& engine = zimbly::Platform()->engine();
     const zimbly::RectTransform* rect = object ? object->GetComponent<zimbly::RectTransform>() : nullptr;
-    if (!rect || !object->ActiveInHierarchy()) return "";
+    if (!rect || !object->ActiveInHierarchy()) return;
     const zimbly::CanvasSpace space = zimbly::CanvasSpace::ForScreen(engine.ScreenWidth(), engine.ScreenHeight());
     const auto bounds = rect->CanvasBounds();
     // Screen pixels count from the bottom; the page's from the top.
     const zimbly::Vector2 bottomLeft = zimbly::Platform()->ToCss(space.ToScreen({bounds.left, bounds.bottom}));
     const zimbly::Vector2 topRight = zimbly::Platform()->ToCss(space.ToScreen({bounds.right, bounds.top}));
-    return std::to_string(bottomLeft.x) + " " + std::to_string(topRight.y) + " " +
-           std::to_string(topRight.x - bottomLeft.x) + " " + std::to_string(bottomLeft.y - topRight.y);
+    where = std::to_string(bottomLeft.x) + " " + std::to_string(topRight.y) + " " +
+            std::to_string(topRight.x - bottomLeft.x) + " " + std::to_string(bottomLeft.y - topRight.y);
 }
 
 }  // namespace
 
 EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
     static std::string where;
-    where = zimbly::Platform() ? CssBounds(FindForPage(path)) : "";
+    where.clear();
+    if (zimbly::Platform()) CssBounds(FindForPage(path), where);
     return where.c_str();
 }
 
@@ -247,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE const char* ZimblyLocateText(const char* shown) {
     if (!zimbly::Platform()) return where.c_str();
     for (zimbly::Text* text : zimbly::Platform()->engine().FindObjectsOfType<zimbly::Text>()) {
         if (text->text == shown) {
-            where = CssBounds(&text->gameObject());
+            CssBounds(&text->gameObject(), where);
             if (!where.empty()) break;
         }
     }

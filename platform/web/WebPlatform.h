@@ -57,12 +57,20 @@ private:
     void FitCanvas();
     // The first gesture starts the sound.
     void StartAudioOnGesture();
+    // The on-screen keyboard (a hidden input of the page) while a drawn text field has the
+    // keyboard: opened by a tap that ends on a field, closed once no field has it.
+    void TakeOnScreenTyping();
+    void FollowKeyboardFocus();
+    static constexpr int kFramesToTakeFocus = 10;
 
 public:
     // For the event callbacks: canvas pixels from the bottom for a point in CSS pixels from the top.
     Vector2 ToScreen(double cssX, double cssY) const;
     // The other way: CSS pixels from the top of the page for screen pixels from the bottom.
     Vector2 ToCss(Vector2 screen) const;
+    // For the touch callback, inside the tap's event: opens the on-screen keyboard when the
+    // finger was lifted over a drawn text field.
+    void ShowKeyboardOverField(Vector2 screen);
 
 private:
     WebOptions options;
@@ -76,6 +84,8 @@ private:
     double cssWidth = 1, cssHeight = 1;
     double lastFrameAt = -1;
     bool audioTried = false;
+    bool keyboardShown = false;
+    int framesWithoutField = 0;
 };
 
 }  // namespace zimbly

@@ -249,6 +249,57 @@ test('a pupil logs in on the drawn screen, solves the first level and the server
   await context.close();
 });
 
+test('on a tablet a tap on a drawn field opens the on-screen keyboard, whose typing reaches the field', async () => {
+  const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, hasTouch: true });
+  const page = await openSchool(context);
+  await reachLogin(page);
+  const keyboardOpen = () => page.evaluate(() => document.activeElement?.id === 'zimbly-keyboard');
+  const tap = async (path) => {
+    const at = await until(page, `${path} on the screen`, () => locate(page, path));
+    await page.touchscreen.tap(at.cx, at.cy);
+    await page.waitForTimeout(300);
+  };
+  // What an on-screen keyboard does to the page's input: text without key events, a suggestion
+  // that replaces the word, a deletion.
+  const typeOnScreen = (text) => page.keyboard.insertText(text);
+  const replaceWord = (from, to) => page.evaluate(([a, b]) => {
+    const input = document.getElementById('zimbly-keyboard');
+    input.value = input.value.slice(0, input.value.length - a.length) + b;
+    input.dispatchEvent(new InputEvent('input', { inputType: 'insertReplacementText' }));
+  }, [from, to]);
+  const deleteOnScreen = () => page.evaluate(() => {
+    const input = document.getElementById('zimbly-keyboard');
+    input.value = input.value.slice(0, -1);
+    input.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+  });
+
+  assert.ok(!(await keyboardOpen()), 'no keyboard before a field is tapped');
+  await tap('Username');
+  assert.ok(await keyboardOpen(), 'a tap on the user name field opens the keyboard');
+  await typeOnScreen('adx');
+  await deleteOnScreen();
+  await typeOnScreen('x');
+  await replaceWord('adx', 'ada');
+  await page.waitForTimeout(200);
+  assert.deepEqual(await field(page, 'Username'), { focused: true, shown: username, text: username });
+  // Backspace on an empty field reaches the game too; a real keyboard types each key once.
+  await tap('Password');
+  assert.ok(await keyboardOpen(), 'the keyboard stays open for the password');
+  await deleteOnScreen();
+  await typeOnScreen(password.slice(0, -1));
+  await page.keyboard.type(password.slice(-1));
+  await page.waitForTimeout(200);
+  assert.deepEqual(await field(page, 'Password'),
+    { focused: true, shown: '\u2022'.repeat(password.length), text: password });
+  await page.screenshot({ path: join(shots, 'web-school-tablet-login.png') });
+
+  // A tap elsewhere lets the field go and closes the keyboard.
+  await page.touchscreen.tap(100, 700);
+  await until(page, 'the keyboard closed', async () => !(await keyboardOpen()));
+  assert.ok(!(await field(page, 'Password')).focused);
+  await context.close();
+});
+
 const freePort = () => new Promise((resolve) => {
   const probe = createServer().listen(0, '127.0.0.1', () => {
     const { port } = probe.address();

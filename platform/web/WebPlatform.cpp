@@ -263,6 +263,8 @@ void WebPlatform::InstallCallbacks() {
         InputState& input = platform->engine().PlatformInput();
         const bool pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
         if (pressed) platform->StartAudioOnGesture();
+        // What the on-screen keyboard typed before this key goes in first, in the order typed.
+        platform->TakeOnScreenTyping();
         const Key mapped = KeyFromDomCode(event->code);
         bool handled = false;
         if (mapped != Key::None && !event->repeat) {

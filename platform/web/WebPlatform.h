@@ -59,7 +59,6 @@ private:
     void StartAudioOnGesture();
     // The on-screen keyboard (a hidden input of the page) while a drawn text field has the
     // keyboard: opened by a tap that ends on a field, closed once no field has it.
-    void TakeOnScreenTyping();
     void FollowKeyboardFocus();
     static constexpr int kFramesToTakeFocus = 10;
 
@@ -71,6 +70,8 @@ public:
     // For the touch callback, inside the tap's event: opens the on-screen keyboard when the
     // finger was lifted over a drawn text field.
     void ShowKeyboardOverField(Vector2 screen);
+    // What the on-screen keyboard typed since, into the engine's Input (each frame, and before a key).
+    void TakeOnScreenTyping();
 
 private:
     WebOptions options;

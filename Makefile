@@ -96,8 +96,8 @@ web:
 test-web: web build
 	scripts/test-web $(WEB_BUILD) $(BUILD)
 
-# The web build's download before the first frame, the first frame's time and a large level's
-# frame time, in headless Chromium (scripts/bench-web).
+# The web build's download before the first frame and the first frame's time (the Sampler's page
+# and the school's), and a large level's frame time, in headless Chromium (scripts/bench-web).
 bench-web: web build
 	scripts/bench-web $(WEB_BUILD) $(BUILD)
 

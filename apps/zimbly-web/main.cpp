@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/render/PictureFiles.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiList.h"
@@ -216,16 +217,12 @@ zimbly::GameObject* FindForPage(const std::string& path) {
     return top ? top->Find(path.substr(slash + 1)) : nullptr;
 }
 
-}  // namespace
-
-EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
-    static std::string where;
+// "left top width height" of an active object's rectangle in CSS pixels, "" when it has none.
+void CssBounds(zimbly::GameObject* object, std::string& where) {
     where.clear();
-    if (!zimbly::Platform()) return where.c_str();
     zimbly::Engine& engine = zimbly::Platform()->engine();
-    zimbly::GameObject* object = FindForPage(path);
     const zimbly::RectTransform* rect = object ? object->GetComponent<zimbly::RectTransform>() : nullptr;
-    if (!rect || !object->ActiveInHierarchy()) return where.c_str();
+    if (!rect || !object->ActiveInHierarchy()) return;
     const zimbly::CanvasSpace space = zimbly::CanvasSpace::ForScreen(engine.ScreenWidth(), engine.ScreenHeight());
     const auto bounds = rect->CanvasBounds();
     // Screen pixels count from the bottom; the page's from the top.
@@ -233,7 +230,41 @@ EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
     const zimbly::Vector2 topRight = zimbly::Platform()->ToCss(space.ToScreen({bounds.right, bounds.top}));
     where = std::to_string(bottomLeft.x) + " " + std::to_string(topRight.y) + " " +
             std::to_string(topRight.x - bottomLeft.x) + " " + std::to_string(bottomLeft.y - topRight.y);
+}
+
+}  // namespace
+
+EMSCRIPTEN_KEEPALIVE const char* ZimblyLocate(const char* path) {
+    static std::string where;
+    where.clear();
+    if (zimbly::Platform()) CssBounds(FindForPage(path), where);
     return where.c_str();
+}
+
+// Where an active text showing exactly `shown` is drawn, as ZimblyLocate gives it: a button
+// found by its caption, whatever the object is called.
+EMSCRIPTEN_KEEPALIVE const char* ZimblyLocateText(const char* shown) {
+    static std::string where;
+    where.clear();
+    if (!zimbly::Platform()) return where.c_str();
+    for (zimbly::Text* text : zimbly::Platform()->engine().FindObjectsOfType<zimbly::Text>()) {
+        if (text->text == shown) {
+            CssBounds(&text->gameObject(), where);
+            if (!where.empty()) break;
+        }
+    }
+    return where.c_str();
+}
+
+// A text field as the child sees it: "focused" or "idle", a line, the text as drawn (dots in a
+// password field, the placeholder while empty), a line, the text typed. "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* ZimblyField(const char* path) {
+    static std::string field;
+    field.clear();
+    zimbly::GameObject* object = zimbly::Platform() ? FindForPage(path) : nullptr;
+    auto* input = object && object->ActiveInHierarchy() ? object->GetComponent<zimbly::InputField>() : nullptr;
+    if (input) field = std::string(input->isFocused() ? "focused" : "idle") + "\n" + input->Appearance().shown + "\n" + input->text;
+    return field.c_str();
 }
 
 // The text an active object's Text shows ("" when it has none).

@@ -2,6 +2,9 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiList.h"
 #include "platform/openal/OpenAlAudio.h"
 #include "platform/web/WebHttp.h"
 #include "platform/web/WebVideo.h"
@@ -38,6 +41,63 @@ EM_JS(void, ZimblyOpenInNewTab, (const char* url), {
 // A touch screen without a fine pointer (a tablet, a phone) is a handheld device.
 EM_JS(int, ZimblyIsHandheld, (), {
     return (navigator.maxTouchPoints > 0 && window.matchMedia && !window.matchMedia('(pointer: fine)').matches) ? 1 : 0;
+});
+
+// A tablet's on-screen keyboard opens only for a text element of the page that takes the focus
+// during a tap; the game's fields are drawn on the canvas. So a hidden input of the page takes
+// the focus while a drawn field has the keyboard, and what the on-screen keyboard changes in it
+// (characters, a word its suggestions replace, a deletion) is handed to the game as typed text
+// and Backspaces ("\b" in the queue). A real keyboard's keys are the window's key events, which
+// the game takes and prevents, so that they never reach the input as well. The input keeps a
+// space before the caret, so that Backspace on an empty field still has something to delete.
+EM_JS(void, ZimblyKeyboardInstall, (), {
+    var input = document.createElement("input");
+    input.id = "zimbly-keyboard";
+    input.type = "text";
+    input.tabIndex = -1;
+    ["autocomplete", "autocorrect", "autocapitalize"].forEach(function(name) { input.setAttribute(name, "off"); });
+    input.spellcheck = false;
+    input.setAttribute("aria-hidden", "true");
+    // 16 px: a smaller text makes a phone zoom the page when it takes the focus.
+    input.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
+                          "margin:0;font-size:16px;pointer-events:none;caret-color:transparent;";
+    document.body.appendChild(input);
+    var queue = Module.zimblyTyped = [];
+    var kept = " ";
+    input.zimblyReset = function() { input.value = kept = " "; input.setSelectionRange(1, 1); };
+    input.addEventListener("input", function() {
+        var before = Array.from(kept), now = Array.from(input.value);
+        var same = 0;
+        while (same < before.length && same < now.length && before[same] === now[same]) ++same;
+        for (var i = same; i < before.length; ++i) queue.push("\b");
+        if (now.length > same) queue.push(now.slice(same).join(""));
+        kept = input.value;
+        if (now.length === 0) input.zimblyReset();
+    });
+});
+EM_JS(void, ZimblyKeyboardShow, (), {
+    var input = document.getElementById("zimbly-keyboard");
+    if (!input || document.activeElement === input) return;
+    input.zimblyReset();
+    input.focus({preventScroll: true});
+});
+EM_JS(void, ZimblyKeyboardHide, (const char* canvas), {
+    var input = document.getElementById("zimbly-keyboard");
+    if (input && document.activeElement === input) input.blur();
+    var target = document.querySelector(UTF8ToString(canvas));
+    if (target) target.focus({preventScroll: true});
+});
+// The queue's bytes (UTF-8) and their taking: the game copies them out between two frames.
+EM_JS(int, ZimblyKeyboardQueued, (), {
+    var queue = Module.zimblyTyped;
+    if (!queue || queue.length === 0) return 0;
+    Module.zimblyTypedText = queue.join("");
+    queue.length = 0;
+    return lengthBytesUTF8(Module.zimblyTypedText);
+});
+EM_JS(void, ZimblyKeyboardTake, (char* into, int size), {
+    stringToUTF8(Module.zimblyTypedText, into, size + 1);
+    Module.zimblyTypedText = "";
 });
 
 namespace zimbly {
@@ -93,6 +153,8 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     Engine& engine = *platform->engineInstance;
     engine.SetRenderer(platform->rendererInstance.get());
     engine.SetSpeechBackend(&platform->speechBackend);
+    // The text fields place their caret and scroll by the widths the font is drawn at.
+    engine.SetFontMetrics(&platform->rendererInstance->InterfaceFontMetrics());
     platform->FitCanvas();
     platform->InstallCallbacks();
     Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
@@ -177,6 +239,13 @@ void WebPlatform::InstallCallbacks() {
                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? TouchPhase::Ended
                                                                       : TouchPhase::Canceled;
         if (phase == TouchPhase::Began || phase == TouchPhase::Ended) platform->StartAudioOnGesture();
+        // Inside the tap's own event, or the browser keeps its on-screen keyboard closed.
+        if (phase == TouchPhase::Ended) {
+            for (int i = 0; i < event->numTouches; ++i) {
+                const EmscriptenTouchPoint& point = event->touches[i];
+                if (point.isChanged) platform->ShowKeyboardOverField(platform->ToScreen(point.targetX, point.targetY));
+            }
+        }
         for (int i = 0; i < event->numTouches; ++i) {
             const EmscriptenTouchPoint& point = event->touches[i];
             if (!point.isChanged) continue;
@@ -195,6 +264,8 @@ void WebPlatform::InstallCallbacks() {
         InputState& input = platform->engine().PlatformInput();
         const bool pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
         if (pressed) platform->StartAudioOnGesture();
+        // What the on-screen keyboard typed before this key goes in first, in the order typed.
+        platform->TakeOnScreenTyping();
         const Key mapped = KeyFromDomCode(event->code);
         bool handled = false;
         if (mapped != Key::None && !event->repeat) {
@@ -213,6 +284,7 @@ void WebPlatform::InstallCallbacks() {
         return handled && !event->ctrlKey && !event->metaKey ? EM_TRUE : EM_FALSE;
     };
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, key);
+    ZimblyKeyboardInstall();
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, key);
 }
 
@@ -222,7 +294,52 @@ void WebPlatform::RunFrame() {
     if (lastFrameAt >= 0) frameTime = static_cast<float>(std::clamp(now - lastFrameAt, 0.0, static_cast<double>(kMaxFrameTime)));
     lastFrameAt = now;
     FitCanvas();
+    TakeOnScreenTyping();
     engineInstance->Step(frameTime);
+    FollowKeyboardFocus();
+}
+
+void WebPlatform::ShowKeyboardOverField(Vector2 screen) {
+    const Vector2 at = CanvasSpace::ForScreen(canvasWidth, canvasHeight).ToCanvas(screen);
+    for (InputField* field : engineInstance->FindObjectsOfType<InputField>()) {
+        const RectTransform* rect = field->GetComponent<RectTransform>();
+        if (!field->interactable || !rect || !rect->CanvasBounds().Contains(at)) continue;
+        ZimblyKeyboardShow();
+        keyboardShown = true;
+        framesWithoutField = 0;
+        return;
+    }
+}
+
+void WebPlatform::TakeOnScreenTyping() {
+    const int size = ZimblyKeyboardQueued();
+    if (size <= 0) return;
+    std::string queued(static_cast<std::size_t>(size) + 1, '\0');
+    ZimblyKeyboardTake(queued.data(), size);
+    queued.resize(static_cast<std::size_t>(size));
+    InputState& input = engineInstance->PlatformInput();
+    std::size_t from = 0;
+    for (std::size_t at = 0; at <= queued.size(); ++at) {
+        if (at < queued.size() && queued[at] != '\b') continue;
+        if (at > from) input.PushText(std::string_view(queued).substr(from, at - from));
+        if (at < queued.size()) {
+            input.PushKey(Key::Backspace, true);
+            input.PushKey(Key::Backspace, false);
+        }
+        from = at + 1;
+    }
+}
+
+void WebPlatform::FollowKeyboardFocus() {
+    if (!keyboardShown) return;
+    KeyboardTarget* focus = engineInstance->KeyboardFocus();
+    const bool onField = focus && component_type::As<InputField>(focus);
+    // The tap reaches the field a frame or two after the keyboard opened for it.
+    framesWithoutField = onField ? 0 : framesWithoutField + 1;
+    if (framesWithoutField > kFramesToTakeFocus) {
+        ZimblyKeyboardHide(options.canvas.c_str());
+        keyboardShown = false;
+    }
 }
 
 void WebPlatform::Run() {

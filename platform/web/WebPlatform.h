@@ -58,12 +58,21 @@ private:
     void FitCanvas();
     // The first gesture starts the sound.
     void StartAudioOnGesture();
+    // The on-screen keyboard (a hidden input of the page) while a drawn text field has the
+    // keyboard: opened by a tap that ends on a field, closed once no field has it.
+    void FollowKeyboardFocus();
+    static constexpr int kFramesToTakeFocus = 10;
 
 public:
     // For the event callbacks: canvas pixels from the bottom for a point in CSS pixels from the top.
     Vector2 ToScreen(double cssX, double cssY) const;
     // The other way: CSS pixels from the top of the page for screen pixels from the bottom.
     Vector2 ToCss(Vector2 screen) const;
+    // For the touch callback, inside the tap's event: opens the on-screen keyboard when the
+    // finger was lifted over a drawn text field.
+    void ShowKeyboardOverField(Vector2 screen);
+    // What the on-screen keyboard typed since, into the engine's Input (each frame, and before a key).
+    void TakeOnScreenTyping();
 
 private:
     WebOptions options;
@@ -78,6 +87,8 @@ private:
     double cssWidth = 1, cssHeight = 1;
     double lastFrameAt = -1;
     bool audioTried = false;
+    bool keyboardShown = false;
+    int framesWithoutField = 0;
 };
 
 }  // namespace zimbly

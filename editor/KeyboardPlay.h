@@ -94,7 +94,8 @@ private:
     // The box that Enter in the palette adds to.
     Area targetArea = Area::Program;
     int paletteIndex = 0;
-    int controlIndex = 0;
+    // The run button first: it is the control a child wants most.
+    int controlIndex = 2;
     Point programPoint;
     Point functionPoint;
     ObjectRef<Popup> lastPopup;

@@ -82,16 +82,19 @@ protected:
         LevelRunTest::SetUp();
         platform.UseTemporaryDataFolder();
         engine().Scenes().Register("SamplerLevelSelect", [](Scene&) {});
+        ChooseCourse(SamplerChooseCourse::Course::Easy);
+    }
+    void ChooseCourse(SamplerChooseCourse::Course course) {
         engine().LoadScene("Boot");
         platform.Step();
         auto& button = engine().ActiveScene().CreateObject("Course")->AddComponent<SamplerChooseCourse>();
-        button.course = SamplerChooseCourse::Course::Easy;
+        button.course = course;
         button.GoToLevelSelect();
         platform.Step();
         ASSERT_TRUE(manager().hasProgressLoaded);
     }
 
-    // Opens the level "Sampler-`name`" of the easy course, its boxes empty.
+    // Opens the level "Sampler-`name`" of the course chosen, its boxes empty.
     void OpenLevel(const std::string& name) {
         const LevelList levels = manager().LevelProgressList();
         for (std::size_t i = 0; i < levels.size(); ++i) {
@@ -416,6 +419,40 @@ TEST_F(KeyboardPlayTest, TheRingWaitsForTabAndCyclesThroughTheAreasBothWays) {
     GameObject* ring = engine().Find("Keyboard Focus")->Find("Area Ring");
     ASSERT_TRUE(ring && ring->ActiveInHierarchy());
     for (GameObject* bar : ring->Children()) EXPECT_FALSE(bar->GetComponent<Image>()->raycastTarget);
+}
+
+}  // namespace
+}  // namespace zimbly::testing
+
+namespace zimbly::testing {
+namespace {
+
+TEST_F(KeyboardPlayTest, AFunctionBoxIsAnAreaOfItsOwnAndRefusesTheFunctionCommand) {
+    ChooseCourse(SamplerChooseCourse::Course::Hard);
+    OpenLevel("Use-Function-Demo");
+    using A = KeyboardPlay::Area;
+    FocusArea(A::Function);
+    std::vector<A> forwards;
+    for (int i = 0; i < 4; ++i) {
+        Press(Key::Tab);
+        forwards.push_back(keys().FocusedArea());
+    }
+    EXPECT_EQ(forwards, (std::vector<A>{A::Controls, A::Palette, A::Program, A::Function}));
+    // From the Function box on to the palette: what Enter adds goes into the Function box.
+    EnterFromPalette('W');
+    EXPECT_EQ(Now().text, "Program=-Function=W,1");
+    EnterFromPalette('F');
+    platform.RunSeconds(0.5f);
+    EXPECT_EQ(Now().text, "Program=-Function=W,1");
+    EXPECT_EQ(Now().undoable, 1u);
+    // Into the Program box it goes.
+    FocusArea(A::Program);
+    Press(Key::Tab);
+    PressWith(Key::LeftShift, Key::Tab);
+    PressWith(Key::LeftShift, Key::Tab);
+    ASSERT_EQ(keys().FocusedArea(), A::Palette);
+    EnterFromPalette('F');
+    EXPECT_EQ(Now().text, "Program=F,1-Function=W,1");
 }
 
 }  // namespace

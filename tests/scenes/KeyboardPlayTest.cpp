@@ -9,6 +9,7 @@
 #include "editor/EditHistory.h"
 #include "editor/EditorHelpers.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "scoring/LevelCompletePopup.h"
@@ -419,6 +420,27 @@ TEST_F(KeyboardPlayTest, TheRingWaitsForTabAndCyclesThroughTheAreasBothWays) {
     GameObject* ring = engine().Find("Keyboard Focus")->Find("Area Ring");
     ASSERT_TRUE(ring && ring->ActiveInHierarchy());
     for (GameObject* bar : ring->Children()) EXPECT_FALSE(bar->GetComponent<Image>()->raycastTarget);
+}
+
+TEST_F(KeyboardPlayTest, KeysAreATextFieldsWhileItHasTheKeyboard) {
+    OpenLevel("Forward-Demo");
+    BuildByKeys(ReadBox("W,1"), engine().Find("Program"));
+    GameObject* object = engine().ActiveScene().CreateObject("Field", engine().Find("Canvas"));
+    object->AddComponent<RectTransform>();
+    auto& field = object->AddComponent<InputField>();
+    platform.Step();
+    field.ActivateInputField();
+    ASSERT_TRUE(field.isFocused());
+    const KeyboardPlay::Area before = keys().FocusedArea();
+    for (zimbly::Key key : {Key::Space, Key::Delete, Key::Return, Key::LeftArrow}) Press(key);
+    EXPECT_EQ(run().CurrentState(), RunProgram::State::Run);
+    EXPECT_EQ(keys().FocusedArea(), before);
+    EXPECT_EQ(Now().text, "Program=W,1-Function=");
+    // Let go of the keyboard, the keys are the level's again.
+    field.DeactivateInputField();
+    platform.Step();
+    Press(Key::Delete);
+    EXPECT_EQ(Now().text, "Program=-Function=");
 }
 
 }  // namespace

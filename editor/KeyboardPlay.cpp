@@ -169,9 +169,11 @@ std::vector<GameObject*> KeyboardPlay::ControlItems() const {
 }
 
 std::vector<KeyboardPlay::Area> KeyboardPlay::Areas() const {
+    // The palette between the two boxes: one key takes the ring from either box to the palette
+    // without passing the other box, which would become the box Enter adds to.
     std::vector<Area> areas;
-    if (!PaletteItems().empty()) areas.push_back(Area::Palette);
     if (AreaBox(Area::Program)) areas.push_back(Area::Program);
+    if (!PaletteItems().empty()) areas.push_back(Area::Palette);
     if (AreaBox(Area::Function)) areas.push_back(Area::Function);
     if (!ControlItems().empty()) areas.push_back(Area::Controls);
     return areas;

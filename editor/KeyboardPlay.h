@@ -12,7 +12,7 @@ class Popup;
 struct CanvasRect;
 
 // Playing a level with the keyboard alone (on "Keyboard Focus", on the level's canvas). Tab and
-// Shift+Tab move a ring between the areas of the screen: the palette, the Program box, the
+// Shift+Tab move a ring between the areas of the screen: the Program box, the palette, the
 // Function box when the level shows it, and the run controls; the arrow keys move inside an area.
 // In a box an insertion point shows where the next command goes. Enter on a palette command puts
 // it at that point, Delete removes the command at the point, + and - change its value (these two

@@ -413,7 +413,8 @@ TEST_F(KeyboardPlayTest, TheRingWaitsForTabAndCyclesThroughTheAreasBothWays) {
         Press(Key::Tab);
         forwards.push_back(keys().FocusedArea());
     }
-    EXPECT_EQ(forwards, (std::vector<A>{A::Controls, A::Palette, A::Program}));
+    EXPECT_EQ(forwards, (std::vector<A>{A::Palette, A::Controls, A::Program}));
+    PressWith(Key::LeftShift, Key::Tab);
     PressWith(Key::LeftShift, Key::Tab);
     EXPECT_EQ(keys().FocusedArea(), A::Palette);
     // The ring is drawn round the palette and takes no pointer.
@@ -459,8 +460,10 @@ TEST_F(KeyboardPlayTest, AFunctionBoxIsAnAreaOfItsOwnAndRefusesTheFunctionComman
         Press(Key::Tab);
         forwards.push_back(keys().FocusedArea());
     }
-    EXPECT_EQ(forwards, (std::vector<A>{A::Controls, A::Palette, A::Program, A::Function}));
-    // From the Function box on to the palette: what Enter adds goes into the Function box.
+    EXPECT_EQ(forwards, (std::vector<A>{A::Controls, A::Program, A::Palette, A::Function}));
+    // From the Function box back to the palette: what Enter adds goes into the Function box.
+    PressWith(Key::LeftShift, Key::Tab);
+    ASSERT_EQ(keys().FocusedArea(), A::Palette);
     EnterFromPalette('W');
     EXPECT_EQ(Now().text, "Program=-Function=W,1");
     EnterFromPalette('F');
@@ -470,8 +473,6 @@ TEST_F(KeyboardPlayTest, AFunctionBoxIsAnAreaOfItsOwnAndRefusesTheFunctionComman
     // Into the Program box it goes.
     FocusArea(A::Program);
     Press(Key::Tab);
-    PressWith(Key::LeftShift, Key::Tab);
-    PressWith(Key::LeftShift, Key::Tab);
     ASSERT_EQ(keys().FocusedArea(), A::Palette);
     EnterFromPalette('F');
     EXPECT_EQ(Now().text, "Program=F,1-Function=W,1");

@@ -8,6 +8,7 @@
 #include "editor/EditorHelpers.h"
 #include "editor/ParameterChoice.h"
 #include "engine/Engine.h"
+#include "engine/EngineServices.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
@@ -41,6 +42,12 @@ const Color kRingBright = Color::FromBytes(255, 214, 0);
 constexpr float kBand = 4;
 // The insertion point: a bar as tall as the row of commands.
 constexpr float kCaretWidth = 10;
+
+// Whether the child has played by the keyboard in this game: the ring then shows in every level
+// from its start.
+struct KeyboardPlayState {
+    bool used = false;
+};
 
 bool IsCommand(const GameObject& child) {
     return !child.IsDestroyed() && child.name != "Button" && child.name != "Parameter" &&
@@ -132,6 +139,7 @@ std::vector<GameObject*> KeyboardPlay::CommandsIn(const GameObject& box) {
 }
 
 void KeyboardPlay::Awake() {
+    shown = engine().Services().Get<KeyboardPlayState>().used;
     GameObject& self = gameObject();
     areaRing = AddRing(self, "Area Ring");
     itemRing = AddRing(self, "Item Ring");
@@ -218,6 +226,11 @@ GameObject* KeyboardPlay::CommandAtPoint() const {
     return Helpers::IsABlockStatement(*box) ? box : nullptr;
 }
 
+void KeyboardPlay::Show() {
+    shown = true;
+    engine().Services().Get<KeyboardPlayState>().used = true;
+}
+
 Popup* KeyboardPlay::OpenPopup() const {
     Popup* open = nullptr;
     for (Popup* popup : engine().FindObjectsOfType<Popup>()) {
@@ -258,8 +271,11 @@ void KeyboardPlay::UpdatePopup(Popup& popup) {
     const bool shift = Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift);
     int step = 0;
     if (Input::GetKeyDown(Key::Tab)) {
-        if (!shown) shown = true;
-        else step = shift ? -1 : 1;
+        if (!shown) {
+            Show();
+        } else {
+            step = shift ? -1 : 1;
+        }
     }
     if (shown && (Input::GetKeyDown(Key::RightArrow) || Input::GetKeyDown(Key::DownArrow))) step = 1;
     if (shown && (Input::GetKeyDown(Key::LeftArrow) || Input::GetKeyDown(Key::UpArrow))) step = -1;
@@ -293,7 +309,7 @@ void KeyboardPlay::Update() {
     if (Input::GetKeyDown(Key::Space) && !control) PressRunButton();
     if (Input::GetKeyDown(Key::Tab) && !control) {
         if (!shown) {
-            shown = true;
+            Show();
         } else {
             MoveArea(shift);
         }

@@ -26,7 +26,7 @@ struct CanvasRect;
 // While a popup is open (the level's result), Tab, Shift+Tab and the arrows move the ring among
 // its buttons and Enter presses one; the screen behind it waits.
 //
-// Until Tab is first pressed no ring is shown and only Space acts: the other keys stay the
+// Until Tab is first pressed in the game no ring is shown and only Space acts: the other keys stay the
 // camera's, the history's and the teachers'. Nothing acts while a text field has the keyboard.
 class KeyboardPlay : public Component {
 public:
@@ -39,7 +39,7 @@ public:
         int index = 0;
     };
 
-    // Whether the ring is shown (Tab has been pressed in this scene).
+    // Whether the ring is shown: Tab has been pressed in this level or an earlier one of the game.
     bool IsShown() const { return shown; }
     Area FocusedArea() const { return area; }
     // The palette command or run control the ring is on, or nullptr in a box.
@@ -73,6 +73,7 @@ private:
     // Keeps a point inside its area's box after the program changed under it.
     void Settle(Area which);
 
+    void Show();
     void MoveArea(bool backwards);
     void MoveInside(int dx, int dy);
     void Enter();

@@ -417,6 +417,10 @@ TEST_F(KeyboardPlayTest, TheRingWaitsForTabAndCyclesThroughTheAreasBothWays) {
     PressWith(Key::LeftShift, Key::Tab);
     PressWith(Key::LeftShift, Key::Tab);
     EXPECT_EQ(keys().FocusedArea(), A::Palette);
+    // The next level shows the ring from its start, on the Program box.
+    OpenLevel("Forward-4");
+    EXPECT_TRUE(keys().IsShown());
+    EXPECT_EQ(keys().FocusedArea(), A::Program);
     // The ring is drawn round the palette and takes no pointer.
     GameObject* ring = engine().Find("Keyboard Focus")->Find("Area Ring");
     ASSERT_TRUE(ring && ring->ActiveInHierarchy());

@@ -494,8 +494,12 @@ void KeyboardPlay::MoveCommand(int step) {
     const int to = point.index + step;
     GameObject* command = commands[static_cast<std::size_t>(point.index)];
     DragCommand* drag = command->GetComponent<DragCommand>();
-    if (to < 0 || to >= static_cast<int>(commands.size()) || !drag || !Pressable(command)) {
+    if (!drag || !Pressable(command)) {
         SoundPlayer::PlayErrorCommand();
+        return;
+    }
+    if (to < 0 || to >= static_cast<int>(commands.size())) {
+        MoveOutOfBlock(*command, *drag, step);
         return;
     }
     // A placed command picked up and let go one place further along its box. Picked up, it is out
@@ -511,6 +515,28 @@ void KeyboardPlay::MoveCommand(int step) {
     drag->DropInDropZone(box);
     drag->OnEndDrag(data);
     point.index = to;
+}
+
+void KeyboardPlay::MoveOutOfBlock(GameObject& command, DragCommand& drag, int step) {
+    Point& point = PointOf(area);
+    GameObject* block = command.Parent();
+    GameObject* around = block ? block->Parent() : nullptr;
+    if (!block || !around || !Helpers::IsABlockStatement(*block) ||
+        Helpers::CheckDropPlacement(drag.command, command, around) == Helpers::DropPlacement::Refused) {
+        SoundPlayer::PlayErrorCommand();
+        return;
+    }
+    // Picked up and dragged off the block's end into the box around it, just before or after it.
+    PointerEventData data;
+    data.pointerDrag = &command;
+    drag.OnBeginDrag(data);
+    drag.ExitDropZone(block);
+    const int sibling = block->SiblingIndex() + (step > 0 ? 1 : 0);
+    if (drag.placeholder) drag.placeholder->SetSiblingIndex(sibling);
+    drag.DropInDropZone(around);
+    drag.OnEndDrag(data);
+    point.box = around;
+    point.index = IndexIn(CommandsIn(*around), &command);
 }
 
 void KeyboardPlay::PressRunButton() {

@@ -7,6 +7,7 @@
 
 namespace zimbly {
 
+class DragCommand;
 class GameObject;
 class Popup;
 struct CanvasRect;
@@ -16,7 +17,8 @@ struct CanvasRect;
 // Function box when the level shows it, and the run controls; the arrow keys move inside an area.
 // In a box an insertion point shows where the next command goes. Enter on a palette command puts
 // it at that point, Delete removes the command at the point, + and - change its value (these two
-// also from the palette, on the point shown), Ctrl+Left and Ctrl+Right move it along its box,
+// also from the palette, on the point shown), Ctrl+Left and Ctrl+Right move it along its box and
+// out past a block's ends,
 // Enter on a control presses it, and Space presses the run button wherever the ring is.
 //
 // Every edit takes the path the pointer's gesture takes (a drop, a tap on a placed command or on
@@ -81,6 +83,7 @@ private:
     void DeleteAtPoint();
     void ChangeValue(int step);
     void MoveCommand(int step);
+    void MoveOutOfBlock(GameObject& command, DragCommand& drag, int step);
     void PressRunButton();
     Popup* OpenPopup() const;
     std::vector<GameObject*> PopupButtons(Popup& popup) const;

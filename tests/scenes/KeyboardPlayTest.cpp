@@ -351,6 +351,25 @@ TEST_F(KeyboardPlayTest, ThePointMovesThroughBlocksAndDeletePlusAndMinusActThere
     PressWith(Key::LeftControl, Key::RightArrow);
     EXPECT_EQ(Now().text, "Program=P,1,W,1-Function=");
     EXPECT_EQ(keys().TargetPoint().index, 1);
+    // Ctrl+Left and Ctrl+Right take a command out past a block's ends.
+    Press(Key::RightArrow);
+    EnterFromPalette('D');
+    EnterFromPalette('W');
+    ASSERT_EQ(Now().text, "Program=P,1,W,1,D,W,1,2-Function=");
+    FocusArea(KeyboardPlay::Area::Program);
+    Press(Key::LeftArrow);
+    PressWith(Key::LeftControl, Key::LeftArrow);
+    EXPECT_EQ(Now().text, "Program=P,1,W,1,W,1,D,,2-Function=");
+    EXPECT_EQ(keys().CommandAtPoint(), KeyboardPlay::CommandsIn(*program)[2]);
+    EXPECT_EQ(KeyboardPlay::CommandsIn(*program)[3]->GetComponent<RectTransform>()->Width(), 134);
+    PressWith(Key::LeftControl, Key::RightArrow);
+    PressWith(Key::LeftControl, Key::RightArrow);
+    EXPECT_EQ(Now().text, "Program=P,1,W,1,D,,2,W,1-Function=");
+    // The box's own end holds it, with the error cue.
+    PressWith(Key::LeftControl, Key::RightArrow);
+    EXPECT_EQ(Now().text, "Program=P,1,W,1,D,,2,W,1-Function=");
+    for (int i = 0; i < 3; ++i) Press(Key::Delete);
+    for (int i = 0; i < 3; ++i) Press(Key::LeftArrow);
     // Nothing is taken out of an empty box at its start, with the error cue.
     for (int i = 0; i < 3; ++i) Press(Key::Delete);
     EXPECT_EQ(Now().text, "Program=-Function=");

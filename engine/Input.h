@@ -18,6 +18,8 @@ enum class Key : std::uint8_t {
     LeftShift, RightShift, LeftControl, RightControl, Home, End,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    // The keys that carry + and - on a US keyboard (=, -) and on the number pad.
+    Plus, Minus,
     Count
 };
 

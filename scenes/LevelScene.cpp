@@ -3,6 +3,7 @@
 #include "editor/CommandTemplates.h"
 #include "editor/DetermineActiveCommands.h"
 #include "editor/EditHistory.h"
+#include "editor/KeyboardPlay.h"
 #include "editor/LevelEditor.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -307,6 +308,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildLevelNavigation(scene, canvas);
     BuildLevelReactions(scene, canvas, options.level);
     ShowEachResultAtOnce(scene);
+    BuildKeyboardPlay(canvas);
 
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;

@@ -31,6 +31,7 @@
 #include "presentation/GamePresentation.h"
 #include "world/LevelFileParser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,11 @@ struct Options {
         int frame = 0;
     };
     std::vector<Tap> taps;
+    struct KeyPress {
+        std::vector<Key> keys;  // the modifier first
+        int frame = 0;
+    };
+    std::vector<KeyPress> keys;
 };
 
 int Usage(const std::string& message) {
@@ -151,7 +157,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
         } else if (arg == "--course" || arg == "--level" || arg == "--scene" || arg == "--screenshot" ||
                    arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples" ||
                    arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail" || arg == "--program" ||
-                   arg == "--official" || arg == "--tap") {
+                   arg == "--official" || arg == "--tap" || arg == "--key") {
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
@@ -184,6 +190,19 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
                 std::optional<int> frame = at == std::string::npos ? std::nullopt : ParseCount(v->substr(at + 1), 1, 100000);
                 if (!frame || at == 0) return Usage("--tap is OBJECT@FRAME (\"Execute Button@30\"), not \"" + *v + "\"");
                 options.taps.push_back({v->substr(0, at), *frame});
+            } else if (arg == "--key") {
+                static const std::pair<std::string_view, std::vector<Key>> names[] = {
+                    {"Tab", {Key::Tab}}, {"ShiftTab", {Key::LeftShift, Key::Tab}}, {"Left", {Key::LeftArrow}},
+                    {"Right", {Key::RightArrow}}, {"Up", {Key::UpArrow}}, {"Down", {Key::DownArrow}},
+                    {"Enter", {Key::Return}}, {"Space", {Key::Space}}, {"Delete", {Key::Delete}},
+                    {"Plus", {Key::Plus}}, {"Minus", {Key::Minus}},
+                };
+                const std::size_t at = v->rfind('@');
+                std::optional<int> frame = at == std::string::npos ? std::nullopt : ParseCount(v->substr(at + 1), 1, 100000);
+                const std::string name = at == std::string::npos ? *v : v->substr(0, at);
+                const auto* found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return n.first == name; });
+                if (!frame || found == std::end(names)) return Usage("--key is KEY@FRAME (\"Tab@30\"), not \"" + *v + "\"");
+                options.keys.push_back({found->second, *frame});
             } else if (arg == "--level-file") {
                 options.levelFile = *v;
             } else if (arg == "--frames") {
@@ -266,6 +285,16 @@ void PressTaps(Engine& engine, const std::vector<Options::Tap>& taps, int frame)
         const CanvasSpace space = CanvasSpace::ForScreen(engine.ScreenWidth(), engine.ScreenHeight());
         engine.PlatformInput().PushMousePosition(space.ToScreen(rect->CanvasBounds().Centre()));
         engine.PlatformInput().PushMouseButton(0, true);
+    }
+}
+
+// Each key goes down in its frame (its modifier with it) and up in the next one.
+void PressKeys(Engine& engine, const std::vector<Options::KeyPress>& keys, int frame) {
+    for (const Options::KeyPress& press : keys) {
+        for (Key key : press.keys) {
+            if (press.frame == frame) engine.PlatformInput().PushKey(key, true);
+            if (press.frame + 1 == frame) engine.PlatformInput().PushKey(key, false);
+        }
     }
 }
 
@@ -548,6 +577,7 @@ int Main(std::vector<std::string> args) {
     int frames = options.frames.value_or(screenshot ? 60 : 0);
     for (int frame = 2; running && (frames == 0 || frame <= frames); ++frame) {
         PressTaps(engine, options.taps, frame);
+        PressKeys(engine, options.keys, frame);
         (*platform)->KeepFramePixels(screenshot && frame == frames);
         running = (*platform)->RunFrame();
     }

@@ -27,6 +27,10 @@ Key KeyFromGlfw(int k) {
         case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
         case GLFW_KEY_LEFT_CONTROL: return Key::LeftControl;
         case GLFW_KEY_RIGHT_CONTROL: return Key::RightControl;
+        case GLFW_KEY_EQUAL: return Key::Plus;
+        case GLFW_KEY_KP_ADD: return Key::Plus;
+        case GLFW_KEY_MINUS: return Key::Minus;
+        case GLFW_KEY_KP_SUBTRACT: return Key::Minus;
         default: return Key::None;
     }
 }

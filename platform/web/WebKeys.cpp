@@ -23,6 +23,8 @@ Key KeyFromDomCode(const char* code) {
         {"Delete", Key::Delete},         {"ArrowUp", Key::UpArrow},       {"ArrowDown", Key::DownArrow},
         {"ArrowLeft", Key::LeftArrow},   {"ArrowRight", Key::RightArrow}, {"ShiftLeft", Key::LeftShift},
         {"ShiftRight", Key::RightShift}, {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
+        {"Equal", Key::Plus},            {"NumpadAdd", Key::Plus},        {"Minus", Key::Minus},
+        {"NumpadSubtract", Key::Minus},
     };
     for (const Named& n : named) {
         if (n.code == c) return n.key;

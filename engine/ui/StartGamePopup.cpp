@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace zimbly {
@@ -26,6 +27,11 @@ StartGamePopup* StartGamePopupOpener::OpenStartGamePopup() {
     }
     if (popup->titleText) popup->titleText->text = title;
     popup->SetAchievedStars(starsObtained);
+    if (!showStars) {
+        for (Image* star : {popup->leftStarImage.Get(), popup->middleStarImage.Get(), popup->rightStarImage.Get()}) {
+            if (star) star->gameObject().SetActive(false);
+        }
+    }
     popup->onPlay = onPlay;
     popup->Open();
     return popup;

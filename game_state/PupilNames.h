@@ -9,7 +9,8 @@
 // reaches the teacher.
 namespace zimbly::PupilNames {
 
-// The user name of the registration run: forename + the surname's first character, every
+// The user name of the registration run: forename + the surname's first character, the common
+// accented Latin letters folded to their plain letters (é to e, ø to o, ß to ss), every
 // character other than A-Z, a-z, 0-9, "_" and "." removed, lower case; `duplicateId` > 0 (the
 // attempt after `duplicateId` refusals) appends duplicateId + 1, so attempts give abcx, abcx2,
 // abcx3...

@@ -97,6 +97,7 @@ int FillRow(GameObject& rowObject, const Row& row, const LevelList& levels, int&
             }
             if (auto* opener = button->GetComponent<StartGamePopupOpener>()) {
                 opener->starsObtained = level ? level->Score / oneStar : 0;
+                opener->showStars = current != row.topicFirst;
                 opener->title = "Level " + std::to_string(levelNumber);
             }
             if (auto* loader = button->GetComponent<SelectScene>()) loader->SetLevelIndex(current);

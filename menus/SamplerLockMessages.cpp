@@ -3,6 +3,7 @@
 #include "engine/Time.h"
 #include "game_state/GameManager.h"
 #include "menus/LevelButtonRows.h"
+#include "menus/LevelSelectMenu.h"
 #include "menus/SamplerLevelSelectMenu.h"
 #include "sound/SoundPlayer.h"
 
@@ -36,8 +37,9 @@ int NumberInTopic(const TopicData& topic, int index) { return index - topic.Offs
 
 }  // namespace
 
-std::string SamplerLockMessages::LockedLevelMessage(const LevelList& levels, const TopicData& topic, int nextLevel) {
-    const int number = NumberInTopic(topic, nextLevel);
+std::string SamplerLockMessages::LockedLevelMessage(const LevelList& levels, const TopicData& topic, int nextLevel,
+                                                    int firstNumber) {
+    const int number = NumberInTopic(topic, nextLevel) + firstNumber;
     if (number <= 0) return "Press START first!";
     const LevelProgress* next = At(levels, nextLevel);
     // The next level to play has one star already: the topic holds more one-star results than
@@ -65,17 +67,50 @@ std::string SamplerLockMessages::LockedTopicMessage(const LevelList& levels, con
     return "Finish the " + name + " levels first!";
 }
 
+int SamplerLockMessages::SlideShown() const {
+    if (menu) return menu->slideNumber;
+    if (schoolMenu) return schoolMenu->slideNumber;
+    return -1;
+}
+
+bool SamplerLockMessages::MenuReady() const {
+    if (menu) return menu->hasInitialised;
+    if (schoolMenu) return schoolMenu->hasInitialised;
+    return false;
+}
+
+std::string SamplerLockMessages::SchoolMessage(const GameManager& manager, int slide) const {
+    const TopicData& topic = manager.TopicData()[static_cast<std::size_t>(slide)];
+    const LevelList& levels = manager.LevelProgressList();
+    const LevelProgress* first = At(levels, topic.OffsetIndex);
+    if (first && !first->Enabled) return LevelSelectMenu::lockedTopicMessage;
+    const int next = LevelButtonRows::FindNextLevelToPlay(levels, topic.OffsetIndex, topic.NumberOfLevels,
+                                                          manager.NumberOfOneStarsAllowed(), slide == 0);
+    return LockedLevelMessage(levels, topic, next, 1);
+}
+
+void SamplerLockMessages::RestoreSchoolPanel(const GameManager& manager, int slide) {
+    const TopicList& topics = manager.TopicData();
+    const LevelProgress* first =
+        slide >= 0 && slide < static_cast<int>(topics.size())
+            ? At(manager.LevelProgressList(), topics[static_cast<std::size_t>(slide)].OffsetIndex)
+            : nullptr;
+    Show(first && !first->Enabled ? LevelSelectMenu::lockedTopicMessage : "");
+}
+
 void SamplerLockMessages::ExplainLockedLevel() {
     GameManager* manager = GameManager::instance.Get();
-    if (!manager || !manager->activeUserData || !menu) return;
+    if (!manager || !manager->activeUserData || SlideShown() < 0) return;
     const TopicList& topics = manager->TopicData();
     const LevelList& levels = manager->LevelProgressList();
-    const int slide = menu->slideNumber;
+    const int slide = SlideShown();
     if (slide < 0 || slide >= static_cast<int>(topics.size())) return;
     const TopicData& topic = topics[static_cast<std::size_t>(slide)];
     SoundPlayer::PlayClickButton();
     const LevelProgress* first = At(levels, topic.OffsetIndex);
-    if (first && !first->Enabled) {
+    if (schoolMenu) {
+        Show(SchoolMessage(*manager, slide));
+    } else if (first && !first->Enabled) {
         Show(LockedTopicMessage(levels, topics, slide, manager->NumberOfOneStarsAllowed()));
     } else {
         const int next = LevelButtonRows::FindNextLevelToPlay(levels, topic.OffsetIndex, topic.NumberOfLevels,
@@ -87,13 +122,15 @@ void SamplerLockMessages::ExplainLockedLevel() {
 
 void SamplerLockMessages::Update() {
     GameManager* manager = GameManager::instance.Get();
-    if (!manager || !manager->activeUserData || !menu || !menu->hasInitialised) return;
-    const int slide = menu->slideNumber;
+    if (!manager || !manager->activeUserData || !MenuReady()) return;
+    const int slide = SlideShown();
     const TopicList& topics = manager->TopicData();
     const LevelList& levels = manager->LevelProgressList();
     if (slide != slideShown) {
         slideShown = slide;
         shownFor = 0;
+        // The school menu draws its own topic lock as it pages.
+        if (schoolMenu) return;
         // A locked topic says what opens it for as long as it is on the screen.
         if (slide > 0 && slide < static_cast<int>(topics.size())) {
             const LevelProgress* first = At(levels, topics[static_cast<std::size_t>(slide)].OffsetIndex);
@@ -108,7 +145,12 @@ void SamplerLockMessages::Update() {
     }
     if (shownFor <= 0) return;
     shownFor -= Time::deltaTime();
-    if (shownFor <= 0 && panel) panel->SetActive(false);
+    if (shownFor > 0) return;
+    if (schoolMenu) {
+        RestoreSchoolPanel(*manager, slide);
+    } else if (panel) {
+        panel->SetActive(false);
+    }
 }
 
 void SamplerLockMessages::Show(const std::string& text) {

@@ -12,6 +12,8 @@
 
 namespace zimbly {
 
+class GameManager;
+class LevelSelectMenu;
 class SamplerLevelSelectMenu;
 
 // What the Sampler level select says about its padlocks, in a child's words: a locked topic says
@@ -20,11 +22,18 @@ class SamplerLevelSelectMenu;
 // progress rules decide: a level opens after the level before it has a result, unless the topic
 // holds more one-star results than allowed, which asks for two stars on the one that went over;
 // a topic opens once the topic before it is finished the same way.
+//
+// The school level select answers its padlocks the same way, through `schoolMenu` instead of
+// `menu`: its buttons count from 1 (the introduction page is level 1), and a topic the teacher
+// has not enabled asks for the teacher (a challenge row waiting for stars has its own panel over
+// it, which says how many are missing). There the panel is the menu's own unlock panel, which shows the teacher's message for
+// as long as such a topic is shown; a tap's message replaces it for a few seconds.
 class SamplerLockMessages : public Component {
 public:
     static constexpr float showSeconds = 3;
 
     ObjectRef<SamplerLevelSelectMenu> menu;
+    ObjectRef<LevelSelectMenu> schoolMenu;
     // The panel that shows the message, hidden while there is nothing to say, and its text.
     ObjectRef<GameObject> panel;
     ObjectRef<Text> message;
@@ -32,8 +41,9 @@ public:
     // A tap on a locked level button of the slide shown.
     void ExplainLockedLevel();
 
-    // The message for a locked level of an open topic, whose next level to play is `nextLevel`.
-    static std::string LockedLevelMessage(const LevelList& levels, const TopicData& topic, int nextLevel);
+    // The message for a locked level of an open topic, whose next level to play is `nextLevel`;
+    // `firstNumber` is the number on the topic's first button (0 for "START").
+    static std::string LockedLevelMessage(const LevelList& levels, const TopicData& topic, int nextLevel, int firstNumber = 0);
     // The message for the locked topic `topicIndex` (above 0).
     static std::string LockedTopicMessage(const LevelList& levels, const TopicList& topics, int topicIndex, int allowed);
 
@@ -41,6 +51,12 @@ protected:
     void Update() override;
 
 private:
+    int SlideShown() const;
+    bool MenuReady() const;
+    // The school screen's words for a padlock of the slide shown.
+    std::string SchoolMessage(const GameManager& manager, int slide) const;
+    // The school screen's panel as the menu leaves it: the teacher's message on a locked topic.
+    void RestoreSchoolPanel(const GameManager& manager, int slide);
     void Show(const std::string& text);
     float shownFor = 0;
     int slideShown = -1;

@@ -22,6 +22,7 @@
 #include "menus/LogoutScript.h"
 #include "menus/MenuButton.h"
 #include "menus/PlayGameScript.h"
+#include "menus/SamplerLockMessages.h"
 #include "menus/SceneNames.h"
 #include "menus/SelectScene.h"
 #include "scenes/AccessWidgets.h"
@@ -170,6 +171,14 @@ void BuildLevelSelect(Scene& scene) {
     menu.unlockText = &AddText(scene, lockPanel, "Unlock Text", {30, 0}, {740, 70}, "", 32);
     menu.unlockPanel = lockPanel;
     lockPanel->SetActive(false);
+    // A tap on a padlock says, in the same panel, what opens it.
+    auto& lockMessages = scene.CreateObject("Lock Messages")->AddComponent<SamplerLockMessages>();
+    lockMessages.schoolMenu = &menu;
+    lockMessages.panel = lockPanel;
+    lockMessages.message = menu.unlockText;
+    for (GameObject* row : {normalRow, challengeRow}) {
+        for (GameObject* button : row->Children()) button->AddComponent<LockedLevelButton>().messages = &lockMessages;
+    }
     // Why the child is back here instead of in the level chosen, when that is so.
     AddText(scene, topBar, "Level Select Message", {0, 226}, {1000, 40}, "", 28, hardOrange)
         .gameObject()

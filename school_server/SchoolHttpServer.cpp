@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -580,6 +581,36 @@ struct TlsContextDeleter {
     void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
 };
 
+// The listening socket may take over an address left in TIME_WAIT by a server that just stopped,
+// but never shares a port with a server that is running: the library's default also sets
+// SO_REUSEPORT, with which a second server on the same port would quietly take half of the
+// requests. Servers behind a proxy each listen on a port of their own.
+void ListeningSocketOptions(int socket) {
+    const int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+// Whether binding `address`:`port` fails because something listens there already.
+bool PortInUse(const std::string& address, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &found) != 0) return false;
+    bool inUse = false;
+    for (addrinfo* at = found; at && !inUse; at = at->ai_next) {
+        const int probe = ::socket(at->ai_family, at->ai_socktype, at->ai_protocol);
+        if (probe < 0) continue;
+        ListeningSocketOptions(probe);
+        inUse = ::bind(probe, at->ai_addr, at->ai_addrlen) != 0 && errno == EADDRINUSE;
+        ::close(probe);
+    }
+    ::freeaddrinfo(found);
+    return inUse;
+}
+
 }  // namespace
 
 SchoolHttpServer::SchoolHttpServer(SchoolService& service, HttpSettings settings)
@@ -681,8 +712,13 @@ Result<int> SchoolHttpServer::Bind() {
         }
     });
 
+    server->set_socket_options(ListeningSocketOptions);
     const int port = settings.port == 0 ? server->bind_to_any_port(settings.bind)
                                         : (server->bind_to_port(settings.bind, settings.port) ? settings.port : -1);
+    if (port <= 0 && settings.port != 0 && PortInUse(settings.bind, settings.port)) {
+        return R::Failure("port " + std::to_string(settings.port) +
+                          " is already in use: another server listens on it (each server needs a port of its own)");
+    }
     if (port <= 0) {
         return R::Failure("cannot listen on " + settings.bind + " port " + std::to_string(settings.port) +
                           " (in use, or not an address of this computer?)");

@@ -2,6 +2,8 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace zimbly {
@@ -26,6 +28,15 @@ StartGamePopup* StartGamePopupOpener::OpenStartGamePopup() {
     }
     if (popup->titleText) popup->titleText->text = title;
     popup->SetAchievedStars(starsObtained);
+    if (!showStars) {
+        for (Image* star : {popup->leftStarImage.Get(), popup->middleStarImage.Get(), popup->rightStarImage.Get()}) {
+            if (star) star->gameObject().SetActive(false);
+        }
+        // The title moves down to where the stars stood, so that no empty band is left under it.
+        RectTransform* title = popup->titleText ? popup->titleText->gameObject().GetComponent<RectTransform>() : nullptr;
+        RectTransform* middle = popup->middleStarImage ? popup->middleStarImage->gameObject().GetComponent<RectTransform>() : nullptr;
+        if (title && middle) title->SetAnchoredPosition({title->AnchoredPosition().x, middle->AnchoredPosition().y});
+    }
     popup->onPlay = onPlay;
     popup->Open();
     return popup;

@@ -24,10 +24,12 @@ public:
 };
 
 // On a level button: opens the start-game popup from its template, told the level's title and
-// the stars already obtained (0 to 3). Its play button runs `onPlay`.
+// the stars already obtained (0 to 3). Its play button runs `onPlay`. A level that is never rated
+// (a topic's introduction page) opens it without stars: just the title and the play button.
 class StartGamePopupOpener : public PopupOpener {
 public:
     int starsObtained = 0;
+    bool showStars = true;
     std::string title;
     std::function<void()> onPlay;
 

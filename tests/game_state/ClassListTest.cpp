@@ -59,8 +59,23 @@ TEST(PupilNamesTest, UserNamesAreNumberedFromTheSecondAttemptAndTheMailSubAddres
     EXPECT_EQ(PupilNames::RegistrationUsername("Abc", "Xyz", 2), "abcx3");
     EXPECT_EQ(PupilNames::RegistrationUsername("Mary Ann", "O'Neil"), "maryanno");
     EXPECT_EQ(PupilNames::RegistrationUsername("D'Arcy", "Smith-Jones"), "darcys");
-    // A letter outside ASCII is dropped whole, also as the initial.
-    EXPECT_EQ(PupilNames::RegistrationUsername("Zoë", "Ørsted"), "zo");
+    // Accented letters become the plain letters a child can type, also as the initial; a letter
+    // with no plain form is dropped whole.
+    for (const auto& [forename, surname, expected] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"Zoë", "Ørsted", "zoeo"},
+             {"José", "Núñez", "josen"},
+             {"Jürgen", "Straße", "jurgens"},
+             {"Søren", "Åberg", "sorena"},
+             {"François", "Çelik", "francoisc"},
+             {"Æsa", "Ærø", "aesaae"},
+             {"Renée", "Groß", "reneeg"},
+             {"Łucja", "Żak", "lucjaz"},
+             {"Zoë", "Ørsted-Æ", "zoeo"},
+             {"Ana雪", "Björk", "anab"},
+             {"雪", "李", ""},
+         }) {
+        EXPECT_EQ(PupilNames::RegistrationUsername(forename, surname), expected) << forename << " " << surname;
+    }
     EXPECT_EQ(PupilNames::PreviewUsername("Mary Ann", "O'Neil"), "mary anno");
     EXPECT_EQ(PupilNames::PreviewUsername("Zoë", "Ørsted"), "zoëØ");
 

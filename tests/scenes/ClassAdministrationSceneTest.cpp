@@ -307,8 +307,9 @@ TEST_F(ClassAdministrationTest, APupilGetsTwentyNamesAtMostAndARefusalForEveryPu
     Add("bobs", Role::Student, classA, hill);
     for (int n = 2; n <= 20; ++n) Add("bobs" + std::to_string(n), Role::Student, classA, hill);
     OpenScreen();
-    // "Al" with an initial outside ASCII makes a name too short for the server: that pupil only.
-    TypeInto("Canvas/ClassFormPanel/ClassForm/PastedList", "Bob,Smith|Al,\xC3\x98rsted|Cy,Young");
+    // "Al" with an initial that has no plain letter makes a name too short for the server: that
+    // pupil only.
+    TypeInto("Canvas/ClassFormPanel/ClassForm/PastedList", "Bob,Smith|Al,\xE9\x9B\xAA|Cy,Young");
     Tap("Canvas/ClassFormPanel/ClassForm/UsePasted");
     FillRunSettings(std::to_string(classA));
     Tap("Canvas/ClassFormPanel/ClassForm/RegisterClass");

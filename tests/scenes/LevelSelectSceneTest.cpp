@@ -165,6 +165,45 @@ TEST_F(LevelSelectSceneTest, ATeacherSeesNoLocksButThoseOfATopicNotEnabled) {
     EXPECT_EQ(TextOf("Unlock Text"), "(hidden)");
 }
 
+TEST_F(LevelSelectSceneTest, ATapOnAPadlockSaysWhatOpensItForAFewSeconds) {
+    DisableTopic(course, 2);
+    struct Case {
+        const char* what;
+        std::map<int, int> scores;
+        int levelIndex;  // the saved position, whose topic the screen opens on
+        const char* padlock;
+        const char* answer;
+    };
+    const std::vector<Case> cases = {
+        {"the next level not played yet", {{0, 300}, {1, 200}}, 0, "Canvas/Slide1/Level Button 4", "Finish level 3 first!"},
+        {"a second one-star result over the allowance", {{0, 300}, {1, 100}, {2, 100}}, 0, "Canvas/Slide1/Level Button 4",
+         "Get 2 stars on level 3 first!"},
+        {"nothing played: the introduction page first", {}, 0, "Canvas/Slide1/Level Button 1", "Finish level 1 first!"},
+        {"a topic the teacher has not enabled", {}, 10, "Canvas/Slide1/Level Button 2", LevelSelectMenu::lockedTopicMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager().ResetGame();
+        LogIn(Keystile_UserRole::Student, c.scores, 1, c.levelIndex);
+        const bool topicLocked = c.levelIndex == 10;
+        EXPECT_EQ(TextOf("Unlock Text"), topicLocked ? LevelSelectMenu::lockedTopicMessage : "(hidden)");
+        const int clicks = Clicks();
+        TapOn(c.padlock);
+        EXPECT_EQ(TextOf("Unlock Text"), c.answer);
+        EXPECT_EQ(Clicks(), clicks + 1);
+        EXPECT_EQ(Find("Start Game Popup"), nullptr);
+        EXPECT_EQ(engine().ActiveSceneName(), SceneNames::LevelSelect);
+        // The answer goes after a few seconds; a topic's lock stays said while it is shown.
+        platform.RunSeconds(4);
+        EXPECT_EQ(TextOf("Unlock Text"), topicLocked ? LevelSelectMenu::lockedTopicMessage : "(hidden)");
+    }
+    // An open button says nothing of locks.
+    manager().ResetGame();
+    LogIn(Keystile_UserRole::Student, {{0, 300}});
+    TapOn("Canvas/Slide1/Level Button 0");
+    EXPECT_EQ(TextOf("Unlock Text"), "(hidden)");
+}
+
 TEST_F(LevelSelectSceneTest, TheChallengeRowWaitsForTwentyFiveStars) {
     // The first two topics made one of ten levels, the last two of them challenges.
     for (std::size_t record = 6; record <= 10; ++record) SetField(course[record], topicField, "10");
@@ -231,6 +270,19 @@ TEST_F(LevelSelectSceneTest, TheArrowsPageBetweenTopicsWithAClickAndStopAtBothEn
 
 TEST_F(LevelSelectSceneTest, ALevelButtonOpensTheStartGamePopupWithItsStarsAndPlaysThroughLoadingGame) {
     LogIn(Keystile_UserRole::Student, {{0, 300}, {1, 200}});
+    // The introduction page is never rated: its popup has the title and "Play", no stars.
+    TapOn("Canvas/Slide1/Level Button 0");
+    platform.RunSeconds(2);
+    ASSERT_TRUE(Find("Start Game Popup"));
+    EXPECT_EQ(TextOf("Canvas/Start Game Popup/Title"), "Level 1");
+    EXPECT_EQ(TextOf("Canvas/Start Game Popup/Play Button/Text"), "Play");
+    for (const char* star : {"Left Star", "Middle Star", "Right Star"}) {
+        EXPECT_FALSE(Find("Start Game Popup")->Find(star)->ActiveInHierarchy()) << star;
+    }
+    TapOn("Canvas/Start Game Popup/Close Button");
+    platform.RunSeconds(1);
+    ASSERT_EQ(Find("Start Game Popup"), nullptr);
+
     TapOn("Canvas/Slide1/Level Button 1");
     platform.RunSeconds(2);
     GameObject* popup = Find("Start Game Popup");
@@ -240,6 +292,7 @@ TEST_F(LevelSelectSceneTest, ALevelButtonOpensTheStartGamePopupWithItsStarsAndPl
     EXPECT_EQ(popup->Find("Left Star")->GetComponent<Image>()->color, star);
     EXPECT_EQ(popup->Find("Middle Star")->GetComponent<Image>()->color, star);
     EXPECT_NE(popup->Find("Right Star")->GetComponent<Image>()->color, star);
+    EXPECT_TRUE(popup->Find("Right Star")->ActiveInHierarchy());
 
     // Closed, nothing is loaded; opened again, its play button loads the level.
     TapOn("Canvas/Start Game Popup/Close Button");

@@ -183,6 +183,46 @@ private:
 // Clients that send their requests a byte at a time, more of them than there are request
 // threads, must not keep the game waiting: the game's requests are answered meanwhile, and each
 // slow client is cut off at the time limit for a whole request.
+TEST(SchoolHttpServerTest, ASecondServerOnATakenPortRefusesToStartAndTheFirstKeepsEveryRequest) {
+    TemporaryFolder folder;
+    MakeSchool(folder.Path());
+    auto db = Database::Open((folder.Path() / "school.db").string());
+    ASSERT_TRUE(db.ok());
+    SchoolStore store(**db);
+    auto key = ServerKeyFile::Load(folder.Path() / "private-key.pem");
+    ASSERT_TRUE(key.ok()) << key.error();
+    ServiceSettings settings;
+    settings.passwordCost = PasswordHasher::Minimal();
+    SchoolService service(store, *key, settings);
+    HttpSettings http;
+    http.port = 0;
+    http.threads = 2;
+    SchoolHttpServer first(service, http);
+    auto port = first.Bind();
+    ASSERT_TRUE(port.ok()) << port.error();
+    std::thread serving([&] { first.Serve(); });
+
+    http.port = *port;
+    SchoolHttpServer second(service, http);
+    auto refused = second.Bind();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().find("port " + std::to_string(*port) + " is already in use"), std::string::npos) << refused.error();
+    // Every request still reaches the first server.
+    httplib::Client raw("127.0.0.1", *port);
+    for (int i = 0; i < 4; ++i) {
+        auto page = raw.Get("/");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->status, 200);
+    }
+    first.Stop();
+    serving.join();
+
+    // Once it has stopped, its port is free for the next server at once.
+    SchoolHttpServer again(service, http);
+    auto rebound = again.Bind();
+    EXPECT_TRUE(rebound.ok()) << rebound.error();
+}
+
 TEST(SchoolHttpServerTest, ClientsDrippingTheirRequestsAreCutOffAndHoldNoThreads) {
     LoopbackSchool school([](HttpSettings& http) {
         http.threads = 2;

@@ -190,8 +190,14 @@ public:
         ASSERT_TRUE(object) << "nothing named " << nameOrPath;
         Tap(*object, frames);
     }
-    void Tap(const GameObject& object, int frames = 1) {
-        mouse.Tap(CentreOf(&object));
+    void Tap(const GameObject& object, int frames = 1) { TapAt(CentreOf(&object), frames); }
+    // The mouse at a point in interface units: a tap, or a drag pressed at `from` and released at `to`.
+    void TapAt(Vector2 where, int frames = 1) {
+        mouse.Tap(where);
+        Step(frames);
+    }
+    void Drag(Vector2 from, Vector2 to, int frames = 1) {
+        mouse.Drag(from, to);
         Step(frames);
     }
     // A tap on the field, then the text as the keyboard types it.

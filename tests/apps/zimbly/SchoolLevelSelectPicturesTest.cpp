@@ -3,9 +3,12 @@
 // for a person to look at.
 #include "engine/Application.h"
 #include "engine/DataFolder.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/StartGamePopup.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiList.h"
 #include "game_state/GameManager.h"
 #include "game_state/Loader.h"
 #include "menus/LevelSelectMenu.h"
@@ -142,6 +145,33 @@ TEST_P(SchoolLevelSelectPicturesTest, EveryStateOfTheScreenIsDrawn) {
     Frames(90);
     EXPECT_GT(Colours(0.3f, 0.5f), 8);
     Keep("popup");
+
+    // A pupil's padlock pressed with the mouse where it is drawn: its answer under the rows.
+    GameManager& manager = *GameManager::instance;
+    manager.ResetGame();
+    FillAsLogin(manager, CourseAnswer(), Keystile_UserRole::Student, {{0, 300}, {1, 200}}, 1, 0);
+    Engine& engine = platform->engine();
+    engine.LoadScene(SceneNames::LevelSelect);
+    manager.hasProgressLoaded = manager.isLoggedIn = true;
+    Frames(90);
+    GameObject* padlock = engine.Find("Level Button 4");
+    ASSERT_TRUE(padlock);
+    const CanvasSpace space = CanvasSpace::ForScreen(engine.ScreenWidth(), engine.ScreenHeight());
+    engine.PlatformInput().PushMousePosition(space.ToScreen(padlock->GetComponent<RectTransform>()->CanvasBounds().Centre()));
+    engine.PlatformInput().PushMouseButton(0, true);
+    Frames(1);
+    engine.PlatformInput().PushMouseButton(0, false);
+    Frames(10);
+    GameObject* answer = engine.Find("Unlock Text");
+    ASSERT_TRUE(answer && answer->ActiveInHierarchy());
+    EXPECT_EQ(answer->GetComponent<Text>()->text, "Finish level 3 first!");
+    Keep("padlock");
+
+    // The introduction page's popup: its title and "Play", no stars.
+    ASSERT_TRUE(engine.Find("Level Button 0")->GetComponent<StartGamePopupOpener>()->OpenStartGamePopup());
+    Frames(90);
+    EXPECT_GT(Colours(0.3f, 0.5f), 8);
+    Keep("introduction-popup");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SchoolLevelSelectPicturesTest,

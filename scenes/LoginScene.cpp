@@ -220,6 +220,8 @@ void BuildInitialise(Scene& scene) {
     };
     std::tie(players.player1Text, players.player1NameText) = addPlayer("Player 1", "Player 1 Name", -10, -21);
     std::tie(players.player2Text, players.player2NameText) = addPlayer("Player 2", "Player 2 Name", 10, 21);
+    // A failure's alert slides down over the labels, never under them.
+    alert.gameObject().SetAsLastSibling();
 
     Text& version = AddText(scene, canvas, "Version", {0, 0}, {200, 40}, "", 22);
     version.gameObject().AddComponent<DisplayVersionNumber>();

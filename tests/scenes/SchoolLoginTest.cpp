@@ -341,6 +341,18 @@ TEST_F(SchoolLoginTest, StartGameOpensTheStoredSceneOrTheSecond) {
     }
 }
 
+// The alert slides down over the two players' labels: drawn after them, so its words are never
+// crossed by "Player 1".
+TEST(SchoolLoginAlertTest, TheAlertIsDrawnOverThePlayersLabels) {
+    SchoolGame game;
+    ASSERT_TRUE(game.Start(60, 2));
+    GameObject* alert = game.Find("Error Alert");
+    GameObject* indicator = game.Find("Player Login Indicator");
+    ASSERT_TRUE(alert && indicator);
+    ASSERT_EQ(alert->Parent(), indicator->Parent());
+    EXPECT_GT(alert->SiblingIndex(), indicator->SiblingIndex());
+}
+
 // On a tablet held upright the screen turns with it: the panel is laid out again for portrait,
 // stays on the screen, its parts apart, and the drawn fields and button still log in.
 TEST(SchoolLoginLayoutTest, LandscapeAndPortraitKeepEveryPartOnTheScreenAndUsable) {

@@ -92,9 +92,13 @@ private:
     std::set<std::string> errorTexts;
 };
 
-double P99(std::vector<double> values) {
+// The p99 of the values in milliseconds, or "-" for none.
+std::string P99(std::vector<double> values) {
+    if (values.empty()) return "-";
     std::sort(values.begin(), values.end());
-    return school::load::Percentile(values, 0.99);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", school::load::Percentile(values, 0.99));
+    return text;
 }
 
 }  // namespace
@@ -112,7 +116,7 @@ int Soak(const std::string& backend, int pupilCount, double seconds, unsigned se
                 "(1 to 3 s each) uploading each, logs out and in again\n",
                 backend.c_str(), pupilCount, seconds, levelsPerLogin);
     std::printf("server at the start: %.1f MiB resident, %d open files\n", static_cast<double>(atStart.rssKiB) / 1024, atStart.files);
-    std::printf("%8s %9s %7s %13s %13s %10s %6s\n", "minute", "requests", "errors", "login p99 ms", "other p99 ms", "server MiB",
+    std::printf("%8s %9s %7s %13s %13s %10s %6s\n", "at", "requests", "errors", "login p99 ms", "other p99 ms", "server MiB",
                 "files");
     std::fflush(stdout);
 
@@ -171,8 +175,11 @@ int Soak(const std::string& backend, int pupilCount, double seconds, unsigned se
         const Interval interval = recorder.Take();
         last = Use(server.Pid());
         if (line == 1) afterFirst = last;
-        std::printf("%8.1f %9zu %7ld %13.1f %13.1f %10.1f %6d\n", every * line / 60, interval.logins.size() + interval.others.size(),
-                    interval.errors, P99(interval.logins), P99(interval.others), static_cast<double>(last.rssKiB) / 1024, last.files);
+        const int elapsed = static_cast<int>(std::min(every * line, seconds) + 0.5);
+        const std::string clock = std::to_string(elapsed / 60) + ":" + (elapsed % 60 < 10 ? "0" : "") + std::to_string(elapsed % 60);
+        std::printf("%8s %9zu %7ld %13s %13s %10.1f %6d\n", clock.c_str(), interval.logins.size() + interval.others.size(),
+                    interval.errors, P99(interval.logins).c_str(), P99(interval.others).c_str(),
+                    static_cast<double>(last.rssKiB) / 1024, last.files);
         std::fflush(stdout);
         if (final) break;
     }

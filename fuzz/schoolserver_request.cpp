@@ -1,6 +1,7 @@
 // Any bytes as a form post to the school server: the service must answer every one with a
 // body, on a real database (a file on a memory-backed file system), and never crash.
 #include "engine/Log.h"
+#include "fuzz/ScratchDatabase.h"
 #include "engine/http/HttpForm.h"
 #include "school_server/BuiltinCourses.h"
 #include "school_server/Schema.h"
@@ -19,25 +20,6 @@ namespace {
 using namespace zimbly;
 using namespace zimbly::school;
 
-// A database file of its own on a memory-backed file system: the server's readers and its
-// writer are separate connections, so an in-memory database would give each its own empty one.
-std::string ScratchDatabase() {
-    static std::string folder = [] {
-        char name[] = "/dev/shm/zimbly-fuzz-XXXXXX";
-        char fallback[] = "/tmp/zimbly-fuzz-XXXXXX";
-        const char* made = mkdtemp(name);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) __builtin_trap();
-        const std::string path = made;
-        // The folder goes with the process, however it ends.
-        static const std::string removed = path;
-        std::atexit([] { std::filesystem::remove_all(removed); });
-        return path;
-    }();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(folder + "/school.db" + suffix);
-    return folder + "/school.db";
-}
-
 struct Server {
     std::unique_ptr<Database> db;
     std::unique_ptr<SchoolStore> store;
@@ -45,7 +27,7 @@ struct Server {
 
     Server() {
         Log::SetEcho(false);
-        db = std::move(Database::Open(ScratchDatabase()).value());
+        db = std::move(Database::Open(fuzz::ScratchDatabase()).value());
         if (!Migrate(*db).ok()) __builtin_trap();
         store = std::make_unique<SchoolStore>(*db);
         if (!InstallBuiltinCourses(*store, 0)) __builtin_trap();

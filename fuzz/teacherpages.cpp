@@ -8,6 +8,7 @@
 // counted in the login throttle) is followed by a fresh school, so that every input meets the
 // same one.
 #include "engine/Log.h"
+#include "fuzz/ScratchDatabase.h"
 #include "school_server/BuiltinCourses.h"
 #include "school_server/Schema.h"
 #include "school_server/SchoolService.h"
@@ -64,25 +65,6 @@ private:
     Reply reply;
 };
 
-// A database file of its own on a memory-backed file system: the server's readers and its
-// writer are separate connections, so an in-memory database would give each its own empty one.
-std::string ScratchDatabase() {
-    static std::string folder = [] {
-        char name[] = "/dev/shm/zimbly-fuzz-XXXXXX";
-        char fallback[] = "/tmp/zimbly-fuzz-XXXXXX";
-        const char* made = mkdtemp(name);
-        if (!made) made = mkdtemp(fallback);
-        if (!made) __builtin_trap();
-        const std::string path = made;
-        // The folder goes with the process, however it ends.
-        static const std::string removed = path;
-        std::atexit([] { std::filesystem::remove_all(removed); });
-        return path;
-    }();
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(folder + "/school.db" + suffix);
-    return folder + "/school.db";
-}
-
 const ServerKey& Key() {
     static const ServerKey key = ServerKey::Generate(2048).value();
     return key;
@@ -124,7 +106,7 @@ struct Fixture {
     }
 
     Fixture() {
-        path = ScratchDatabase();
+        path = fuzz::ScratchDatabase();
         db = std::move(Database::Open(path).value());
         Require(Migrate(*db).ok());
         store = std::make_unique<SchoolStore>(*db);

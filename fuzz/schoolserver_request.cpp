@@ -1,6 +1,7 @@
 // Any bytes as a form post to the school server: the service must answer every one with a
-// body, on a real (in-memory) database, and never crash.
+// body, on a real database (a file on a memory-backed file system), and never crash.
 #include "engine/Log.h"
+#include "fuzz/ScratchDatabase.h"
 #include "engine/http/HttpForm.h"
 #include "school_server/BuiltinCourses.h"
 #include "school_server/Schema.h"
@@ -8,7 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -23,10 +27,10 @@ struct Server {
 
     Server() {
         Log::SetEcho(false);
-        db = std::move(Database::Open(":memory:").value());
+        db = std::move(Database::Open(fuzz::ScratchDatabase()).value());
         if (!Migrate(*db).ok()) __builtin_trap();
         store = std::make_unique<SchoolStore>(*db);
-        (void)InstallBuiltinCourses(*store, 0);
+        if (!InstallBuiltinCourses(*store, 0)) __builtin_trap();
         ServiceSettings settings;
         settings.passwordCost = PasswordHasher::Minimal();
         settings.now = [] { return Seconds{1'700'000'000}; };

@@ -49,6 +49,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 std::vector<Glyph> Decode(std::string_view line) {
     std::vector<Glyph> glyphs;
+    glyphs.reserve(line.size());  // at most one a byte: the parsers split every line of a file
     int column = 1;
     while (!line.empty()) {
         const std::size_t n = SequenceLength(line);

@@ -239,7 +239,7 @@ LoadClient::Values Upload(const std::vector<std::string>& levels, const std::str
 }
 
 // An upload the server answered with success: its mark, and the attempts it is one of (the
-// phase's client, which is one pupil, and the level) with its place among them.
+// client, which is one pupil, and the level) with its place among them.
 struct ConfirmedUpload {
     std::string mark;
     std::string attempts;
@@ -404,7 +404,9 @@ int Run(const Options& options) {
     std::vector<PhaseFigures> phases;
     std::vector<ConfirmedUpload> confirmed;
     std::size_t retried = 0;
+    long phaseOrdinal = 0;
     for (const std::string& phase : options.phases) {
+        ++phaseOrdinal;
         if (phase == "burst") {
             std::printf("Running %d bursts of %d logins at once...\n", options.burstRounds, options.burstClients);
             std::fflush(stdout);
@@ -450,7 +452,10 @@ int Run(const Options& options) {
                     answer.seconds += before;
                 }
                 if (answer.ok()) {
-                    marks[static_cast<std::size_t>(c)].push_back({mark, phase + "/" + std::to_string(c) + "/" + values[0].value_or(""), n});
+                    // A client is one pupil in every phase, so its attempts run on from phase to
+                    // phase: a later phase's uploads push out an earlier one's.
+                    marks[static_cast<std::size_t>(c)].push_back(
+                        {mark, std::to_string(c) + "/" + values[0].value_or(""), phaseOrdinal * 1'000'000'000L + n});
                 }
                 return answer;
             }));

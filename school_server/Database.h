@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,6 +65,23 @@ public:
     // password.
     static Result<std::unique_ptr<Database>> Open(std::string_view location);
 };
+
+// Runs `work` (SqlConnection& -> Result<T>) in one transaction and hands back what it produced.
+template <typename T, typename F>
+Result<T> Run(Database& db, Database::Kind kind, F&& work) {
+    std::optional<T> value;
+    Status status = db.Transaction(kind, [&](SqlConnection& sql) -> Status {
+        Result<T> produced = work(sql);
+        if (!produced) return Status::Failure(produced.error());
+        value = std::move(*produced);
+        return Success();
+    });
+    if (!status) return Result<T>::Failure(status.error());
+    return std::move(*value);
+}
+
+// A statement's rows as the status of the work: success, or its failure.
+inline Status AsStatus(const Result<SqlRows>& rows) { return rows ? Success() : Status::Failure(rows.error()); }
 
 // True when `location` names a PostgreSQL server rather than an SQLite file.
 bool IsPostgresLocation(std::string_view location);

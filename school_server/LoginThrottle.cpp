@@ -11,8 +11,6 @@ namespace {
 // How often a server process looks for names nobody has tried for a while.
 constexpr Seconds forgetEvery = 10 * 60;
 
-Status AsStatus(const Result<SqlRows>& rows) { return rows ? Success() : Status::Failure(rows.error()); }
-
 }  // namespace
 
 Seconds LoginThrottle::WaitAfter(std::int64_t failures) const {

@@ -17,19 +17,6 @@ constexpr std::size_t minimumUsernameBytes = 3, maximumUsernameBytes = 64, maxim
 // The numbers a clash may take before the name counts as used up.
 constexpr int maximumDuplicate = 999;
 
-template <typename T, typename F>
-Result<T> Run(Database& db, Kind kind, F&& work) {
-    std::optional<T> value;
-    Status status = db.Transaction(kind, [&](SqlConnection& sql) -> Status {
-        Result<T> produced = work(sql);
-        if (!produced) return Status::Failure(produced.error());
-        value = std::move(*produced);
-        return Success();
-    });
-    if (!status) return Result<T>::Failure(status.error());
-    return std::move(*value);
-}
-
 bool Storable(std::string_view text) {
     return text.size() <= maximumNameBytes && text.find('|') == std::string_view::npos &&
            std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });

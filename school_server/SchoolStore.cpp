@@ -11,20 +11,6 @@ namespace {
 
 using Kind = Database::Kind;
 
-// Runs `work` in one transaction and hands back what it produced.
-template <typename T, typename F>
-Result<T> Run(Database& db, Kind kind, F&& work) {
-    std::optional<T> value;
-    Status status = db.Transaction(kind, [&](SqlConnection& sql) -> Status {
-        Result<T> produced = work(sql);
-        if (!produced) return Status::Failure(produced.error());
-        value = std::move(*produced);
-        return Success();
-    });
-    if (!status) return Result<T>::Failure(status.error());
-    return std::move(*value);
-}
-
 SqlValue Optional(const std::optional<std::int64_t>& v) {
     return v ? SqlValue(*v) : SqlValue(nullptr);
 }
@@ -99,8 +85,6 @@ Result<std::optional<User>> FindUserWhere(Database& db, std::string_view where, 
         return std::optional<User>(ReadUser(rows->front()));
     });
 }
-
-Status AsStatus(const Result<SqlRows>& rows) { return rows ? Success() : Status::Failure(rows.error()); }
 
 }  // namespace
 

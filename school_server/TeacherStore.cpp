@@ -8,21 +8,6 @@ namespace {
 
 using Kind = Database::Kind;
 
-template <typename T, typename F>
-Result<T> Run(Database& db, Kind kind, F&& work) {
-    std::optional<T> value;
-    Status status = db.Transaction(kind, [&](SqlConnection& sql) -> Status {
-        Result<T> produced = work(sql);
-        if (!produced) return Status::Failure(produced.error());
-        value = std::move(*produced);
-        return Success();
-    });
-    if (!status) return Result<T>::Failure(status.error());
-    return std::move(*value);
-}
-
-Status AsStatus(const Result<SqlRows>& rows) { return rows ? Success() : Status::Failure(rows.error()); }
-
 Status ClassExists(SqlConnection& sql, std::int64_t classId) {
     auto found = sql.Query("SELECT 1 FROM classes WHERE id = ?", {classId});
     if (!found) return Status::Failure(found.error());

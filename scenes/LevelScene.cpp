@@ -315,6 +315,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildGoal(scene, canvas).level = options.level;
     BuildControls(scene, canvas);
     BuildStatus(scene, canvas);
+    if (options.replay) BuildReplayBackdrop(scene, options.level.get());
     if (!options.replay) {
         BuildLevelCompletion(scene, canvas);
         BuildLevelNavigation(scene, canvas);

@@ -2,6 +2,7 @@
 
 #include "editor/DetermineActiveCommands.h"
 #include "editor/LevelEditor.h"
+#include "effects/GradientBackgroundCamera.h"
 #include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -12,8 +13,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game_state/Helpers.h"
 #include "game_state/LevelRecords.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ScreenWidgets.h"
 
 #include <system_error>
 #include <vector>
@@ -94,6 +97,23 @@ Status RegisterReplayScene(Engine& engine, const ReplayAttempt& attempt, const s
         BuildLevelScene(scene, options);
     });
     return Success();
+}
+
+void BuildReplayBackdrop(Scene& scene, const LevelProgress* level) {
+    if (GameObject* rating = scene.Find("Previous Rating")) rating->SetActive(false);
+    GameObject* camera = scene.Find("Main Camera");
+    if (!camera) return;
+    auto& gradient = camera->AddComponent<GradientBackgroundCamera>();
+    // The level scenes' own sky when the record's colours are no colours.
+    gradient.topColor = ScreenWidgets::skyBlue;
+    gradient.bottomColor = Color::FromBytes(0xF0, 0xF8, 0xFF);
+    if (!level) return;
+    Result<Color> top = Helpers::HexToColor(level->TopicColor);
+    Result<Color> bottom = Helpers::HexToColor(level->TopicColor2);
+    if (top && bottom) {
+        gradient.topColor = *top;
+        gradient.bottomColor = *bottom;
+    }
 }
 
 void BuildReplayLock(Scene& scene, GameObject* canvas, const LevelEditor& editor) {

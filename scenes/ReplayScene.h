@@ -50,4 +50,8 @@ Status RegisterReplayScene(Engine& engine, const ReplayAttempt& attempt, const s
 // and the note over the board when the program could be read only in part.
 void BuildReplayLock(Scene& scene, GameObject* canvas, const LevelEditor& editor);
 
+// For the level scene builder in replay, once its controls are made: the topic's two colours
+// behind the world, as the pupil saw them, and no stars of a previous result (a replay has none).
+void BuildReplayBackdrop(Scene& scene, const LevelProgress* level);
+
 }  // namespace zimbly

@@ -42,7 +42,8 @@ inline constexpr std::string_view partlyRead = "Only part of this program could 
 Result<ReplayAttempt> ReadReplayAttempt(std::string_view answer);
 
 // Registers the scene "Replay" for `attempt` on the level file of its record in `levelsFolder`;
-// fails when this game has no such level. Each opening (a reload too) starts from the program.
+// fails when this game has no such level. Once per engine; each opening (a reload too) starts
+// from the program.
 Status RegisterReplayScene(Engine& engine, const ReplayAttempt& attempt, const std::filesystem::path& levelsFolder);
 
 // For the level scene builder in replay: the editor and the palette under a cover that takes

@@ -159,6 +159,22 @@ TEST_F(ReplaySceneTest, TheAttemptShowsInTheBoxesOnItsLevelsLayoutAndViewpoint) 
     EXPECT_FALSE(canvas->Find("Replay Lock/Replay Note")->ActiveSelf());
 }
 
+TEST_F(ReplaySceneTest, TheLayoutIsTheOneTheRecordNames) {
+    // Level 373 shows layout L1 to anybody not logged in; its record, changed here, names L0.
+    auto attempt = ReadReplayAttempt(Answer(CourseRecord(373), "Program=W,1-Function="));
+    ASSERT_TRUE(attempt.ok()) << attempt.error();
+    ASSERT_EQ(attempt->level.Layout, 1);
+    attempt->level.Layout = 0;
+    ASSERT_TRUE(RegisterReplayScene(engine(), *attempt, kLevels).ok());
+    engine().LoadScene(replaySceneName);
+    platform.RunSeconds(0.2f);
+    std::string shown;
+    for (GameObject* variant : engine().FindObjectOfType<LayoutManager>()->gameObject().Children()) {
+        if (variant->ActiveSelf()) shown += variant->name;
+    }
+    EXPECT_EQ(shown, "L0");
+}
+
 TEST_F(ReplaySceneTest, APointerChangesNothingInTheBoxesOrThePalette) {
     OpenReplay(283, "Program=W,1,F,1,W,1-Function=W,1,P,1");
     const std::string before = Program();

@@ -32,10 +32,10 @@ play:
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The teachers' pages clicked through in headless Chromium against this build's school server.
-test-teacher-pages: build
-	scripts/install-deps web
-	scripts/test-teacher-pages $(BUILD)
+# The teachers' pages clicked through in headless Chromium against this build's school server,
+# and an attempt replayed in the web build from a pupil's page.
+test-teacher-pages: build web
+	scripts/test-teacher-pages $(BUILD) $(WEB_BUILD)
 
 # A school server on this computer with a demo school; it prints how to log in.
 school: build web

@@ -34,11 +34,14 @@
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
+#include "scenes/ReplayScene.h"
 #include "scoring/DisplayLevelGoal.h"
 #include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
 #include "world/LevelWorldBuilder.h"
 #include "world/LevelFileParser.h"
+#include "world/LayoutManager.h"
+#include "world/SetCamera.h"
 #include "execution/RobotControls.h"
 #include "world/CameraViewpoints.h"
 #include "world/CameraZoom.h"
@@ -163,6 +166,12 @@ void BuildWorld(Scene& scene, const LevelSceneOptions& options) {
     zoom.margin = kBoardMargin;
     zoom.catSize = CatModel::drawnSize;
     Result<LevelWorldObjects> world = BuildLevelWorld(scene, *file);
+    // The school edition takes these from the game state's active level; a replay has none.
+    if (options.replay && options.level) {
+        if (world->layouts) world->layouts->layoutToUse = options.level->Layout;
+        SetCamera* viewpoint = world->presentation ? world->presentation->GetComponent<SetCamera>() : nullptr;
+        if (viewpoint && options.level->Camera >= 0 && options.level->Camera <= 3) viewpoint->cameraIndex = options.level->Camera;
+    }
     if (world->robot) {
         world->robot->AddComponent<RobotChoices>();
         world->robot->AddComponent<RobotControls>();
@@ -184,7 +193,7 @@ GameObject* BuildCanvas(Scene& scene) {
 
 // The editor (the editor area with the Program and Function boxes, the palette at the top left),
 // and each box's title and arrow.
-LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas) {
+LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas, bool replay) {
     LevelEditor editor = BuildLevelEditor(scene, canvas);
     struct Place {
         float left;
@@ -198,7 +207,7 @@ LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas) {
         AddImage(scene, canvas, std::string(place.title) + " Indicator", {-1000, kIndicatorY}, kIndicatorSize,
                  kIndicatorSprite);
     }
-    BuildEditHistory(scene, canvas, kTitleY - 4);
+    if (!replay) BuildEditHistory(scene, canvas, kTitleY - 4);
     return editor;
 }
 
@@ -300,15 +309,20 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     scene.CreateObject("LevelManager")->AddComponent<LevelManager>();
     BuildWorld(scene, options);
     GameObject* canvas = BuildCanvas(scene);
-    LevelEditor editor = BuildProgramArea(scene, canvas);
+    LevelEditor editor = BuildProgramArea(scene, canvas, options.replay);
+    // Over the editor and the palette, under every control built after it.
+    if (options.replay) BuildReplayLock(scene, canvas, editor);
     BuildGoal(scene, canvas).level = options.level;
     BuildControls(scene, canvas);
     BuildStatus(scene, canvas);
-    BuildLevelCompletion(scene, canvas);
-    BuildLevelNavigation(scene, canvas);
-    BuildLevelReactions(scene, canvas, options.level);
-    ShowEachResultAtOnce(scene);
-    BuildKeyboardPlay(canvas);
+    if (options.replay) BuildReplayBackdrop(scene, options.level.get());
+    if (!options.replay) {
+        BuildLevelCompletion(scene, canvas);
+        BuildLevelNavigation(scene, canvas);
+        BuildLevelReactions(scene, canvas, options.level);
+        ShowEachResultAtOnce(scene);
+        BuildKeyboardPlay(canvas);
+    }
 
     // The palette's set-up fills the boxes when the scene starts.
     editor.boxes.reader->levelProgress = options.level;

@@ -25,6 +25,10 @@ struct LevelSceneOptions {
     std::shared_ptr<LevelProgress> level;
     // A program text that the boxes start with instead of the level's (the command-line tool).
     std::optional<std::string> program;
+    // A teacher's replay of an attempt (ReplayScene.h): `program` in the boxes, read-only, on the
+    // layout and from the viewpoint of `level`; run, step, speed, reset and zoom only, and nothing
+    // that stores, uploads or leads on.
+    bool replay = false;
 };
 
 // The level scene: the game state's Loader, the level's world with the camera, and the interface

@@ -692,7 +692,7 @@ Result<int> SchoolHttpServer::Bind() {
         const std::string answer = form ? service.Handle(*form, request.remote_addr) : "ERROR: The request is not one of the game's.";
         response.set_content(answer, std::string(answerType));
     });
-    teacherPages = std::make_unique<TeacherPages>(service, tlsContext != nullptr);
+    teacherPages = std::make_unique<TeacherPages>(service, tlsContext != nullptr, settings.web != nullptr);
     teacherPages->Register(*server);
     // Every other GET goes to the web build: this route takes any path, so it stays the last one
     // registered (the library tries routes in the order they were added).

@@ -4,6 +4,7 @@
 #include "game_state/ClassList.h"
 #include "game_state/PupilNames.h"
 #include "game_state/Helpers.h"
+#include "game_state/LevelRecords.h"
 #include "game_state/RecordText.h"
 #include "school_server/ClassReport.h"
 #include "school_server/PasswordHasher.h"
@@ -157,6 +158,7 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 .attempt{display:grid;grid-template-columns:minmax(10rem,15rem) 1fr;gap:.8rem}
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
+a.replay{display:inline-block;margin-top:.4rem;font-weight:600}
 .program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
 .card>h2:first-of-type{margin-top:0}
 th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
@@ -237,8 +239,8 @@ private:
     std::deque<std::string> order;
 };
 
-TeacherPages::TeacherPages(SchoolService& service, bool tls)
-    : service(service), tls(tls), sessions(service.Store(), service.Settings().sessions),
+TeacherPages::TeacherPages(SchoolService& service, bool tls, bool game)
+    : service(service), tls(tls), game(game), sessions(service.Store(), service.Settings().sessions),
       shared(std::make_unique<Shared>(service.Settings())) {}
 
 TeacherPages::~TeacherPages() = default;
@@ -331,8 +333,8 @@ public:
         return request.get_header_value("Origin") == expected;
     }
 
-    // The signed-in teacher, or a redirect to the login page.
-    bool SignIn() {
+    // The signed-in teacher, or a redirect to the login page (`toLogin`), else "not found".
+    bool SignIn(bool toLogin = true) {
         const std::string sid = Cookie(request, TeacherPages::sessionCookie);
         if (!sid.empty()) {
             auto resumed = sessions.Resume(sid, service.Now());
@@ -345,7 +347,11 @@ public:
                 return true;
             }
         }
-        Redirect("/teacher/login");
+        if (toLogin) {
+            Redirect("/teacher/login");
+        } else {
+            NotFound();
+        }
         return false;
     }
 
@@ -670,10 +676,45 @@ public:
                     std::to_string(a.score / 100) + " stars\">" + Stars(a.score) + "</span><br>" + When(a.uploaded) +
                     "<br>moves " + std::to_string(a.moves) +
                     (info && info->target > 0 ? " (target " + std::to_string(info->target) + ")" : "") + "<br>collected " +
-                    std::to_string(a.collected) + " of " + std::to_string(a.total) + "</div>" + ProgramHtml(a.solution) +
-                    "</section>";
+                    std::to_string(a.collected) + " of " + std::to_string(a.total) +
+                    (replayLinks ? "<br><a class=\"replay\" href=\"/?replay=" + std::to_string(a.id) + "\">\u25B6 Replay</a>"
+                                 : std::string()) +
+                    "</div>" + ProgramHtml(a.solution) + "</section>";
         }
         Send(FullName(u), body);
+    }
+
+    // What the game's replay of an attempt reads (same origin, with this cookie), a line each:
+    // "Level " and the level's record, "Program " and the attempt's program, "Pupil " and the
+    // pupil's number (the way back). The attempt must be of a pupil of the teacher's school, else
+    // "not found", as it is without a teacher's session: a script gets no login page.
+    void ReplayData() {
+        if (!SignIn(false)) return;
+        const auto id = Id(request.matches[1].str());
+        if (!id) return NotFound();
+        auto attempt = teacher.FindAttempt(*id);
+        if (!attempt) return Trouble();
+        if (!attempt->has_value()) return NotFound();
+        const Attempt& a = **attempt;
+        auto pupil = store.FindUser(a.userId);
+        if (!pupil) return Trouble();
+        if (!pupil->has_value() || !(*pupil)->classId) return NotFound();
+        auto klass = store.FindClass(*(*pupil)->classId);
+        if (!klass) return Trouble();
+        if (!klass->has_value() || !InSchool((*klass)->schoolId)) return NotFound();
+        auto course = store.GetCourse(a.courseId);
+        if (!course) return Trouble();
+        if (!course->has_value()) return NotFound();
+        std::string record;
+        for (const std::string& r : (*course)->records) {
+            auto level = ParseLevelRecord(r, LevelRecordForm::Server);
+            if (level && level->LevelID == a.levelId) record = r;
+        }
+        auto oneLine = [](const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; };
+        if (record.empty() || !oneLine(record) || !oneLine(a.solution)) return NotFound();
+        Headers();
+        response.set_content("Level " + record + "\nProgram " + a.solution + "\nPupil " + std::to_string(a.userId) + "\n",
+                             "text/plain; charset=UTF-8");
     }
 
     // The course, its topics and the one-star allowance.
@@ -1179,6 +1220,10 @@ private:
     std::optional<Visitor> visitor;
     // The page loads /teacher/print.js (its print button); no other page runs a script.
     bool withScript = false;
+
+public:
+    // The pupil's page links each attempt to the web build's replay.
+    bool replayLinks = false;
 };
 
 }  // namespace
@@ -1187,6 +1232,7 @@ void TeacherPages::Register(httplib::Server& server) {
     auto route = [this](void (Pages::*page)()) {
         return [this, page](const Request& request, Response& response) {
             Pages pages(service, sessions, *shared, tls, request, response);
+            pages.replayLinks = game;
             (pages.*page)();
         };
     };
@@ -1226,6 +1272,7 @@ void TeacherPages::Register(httplib::Server& server) {
     server.Get(R"(/teacher/pupil/(\d+))", route(&Pages::Pupil));
     server.Post(R"(/teacher/pupil/(\d+)/password)", route(&Pages::ResetPassword));
     server.Post(R"(/teacher/pupil/(\d+)/move)", route(&Pages::MovePupil));
+    server.Get(R"(/teacher/replay/(\d+))", route(&Pages::ReplayData));
     // Last, so that it answers only what no page above took.
     server.Get(R"(/teacher/.*)", route(&Pages::Unknown));
 }

@@ -27,7 +27,9 @@ public:
     static constexpr std::string_view loginCookie = "zimbly_login";
 
     // `tls`: the server speaks HTTPS itself (a proxy in front says so with X-Forwarded-Proto).
-    TeacherPages(SchoolService& service, bool tls);
+    // `game`: the same server serves the web build, whose replay of an attempt the pupil's page
+    // links to ("/?replay=N", which reads /teacher/replay/N).
+    TeacherPages(SchoolService& service, bool tls, bool game = false);
     ~TeacherPages();
 
     // Adds the pages' routes.
@@ -42,6 +44,7 @@ public:
 private:
     SchoolService& service;
     bool tls;
+    bool game;
     SessionManager sessions;
     std::unique_ptr<Shared> shared;
 };

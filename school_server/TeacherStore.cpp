@@ -110,6 +110,17 @@ Result<std::vector<Attempt>> TeacherStore::Attempts(std::int64_t userId, std::op
     });
 }
 
+Result<std::optional<Attempt>> TeacherStore::FindAttempt(std::int64_t attemptId) {
+    using R = Result<std::optional<Attempt>>;
+    return Run<std::optional<Attempt>>(db, Kind::Read, [&](SqlConnection& sql) -> R {
+        auto rows = sql.Query("SELECT " + std::string(attemptColumns) + " FROM results r WHERE r.id = ?", {attemptId});
+        if (!rows) return R::Failure(rows.error());
+        std::vector<Attempt> found = ReadAttempts(*rows);
+        if (found.empty()) return std::optional<Attempt>();
+        return std::optional<Attempt>(std::move(found.front()));
+    });
+}
+
 Result<std::vector<Attempt>> TeacherStore::ClassAttempts(std::int64_t classId) {
     using R = Result<std::vector<Attempt>>;
     return Run<std::vector<Attempt>>(db, Kind::Read, [&](SqlConnection& sql) -> R {

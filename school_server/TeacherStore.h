@@ -58,6 +58,8 @@ public:
     Result<std::vector<User>> Pupils(std::int64_t classId);
     // A pupil's attempts, newest first, of one level or of all.
     Result<std::vector<Attempt>> Attempts(std::int64_t userId, std::optional<std::int64_t> levelId = std::nullopt);
+    // One attempt by its number; none when there is no such attempt.
+    Result<std::optional<Attempt>> FindAttempt(std::int64_t attemptId);
     // Every attempt of the class's pupils, oldest first.
     Result<std::vector<Attempt>> ClassAttempts(std::int64_t classId);
     Result<std::vector<LevelVisits>> ClassVisits(std::int64_t classId);

@@ -19,6 +19,7 @@
 #include "platform/web/WebStorage.h"
 #include "presentation/GamePresentation.h"
 #include "scenes/GameScenes.h"
+#include "scenes/ReplayScene.h"
 #include "server/Keystile.h"
 #include "server/Keystile_LocalSettings.h"
 #include "server/Keystile_Manager.h"
@@ -44,6 +45,13 @@ EM_JS(int, ZimblySchoolSettingSize, (const char* name), {
 EM_JS(void, ZimblySchoolSettingCopy, (const char* name, char* into, int size), {
     stringToUTF8(Module.zimblySchool[UTF8ToString(name)], into, size + 1);
 });
+
+// The school server's answer for a teacher's replay of an attempt, which the page fetched with
+// the teacher's session (-1 when the page is no replay).
+EM_JS(int, ZimblyReplaySize, (), {
+    return typeof Module.zimblyReplay === "string" ? lengthBytesUTF8(Module.zimblyReplay) : -1;
+});
+EM_JS(void, ZimblyReplayCopy, (char* into, int size), { stringToUTF8(Module.zimblyReplay, into, size + 1); });
 
 namespace zimbly {
 namespace {
@@ -90,6 +98,27 @@ Status PrepareSchool() {
     return Success();
 }
 
+std::optional<std::string> ReplayAnswer() {
+    const int size = ZimblyReplaySize();
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size) + 1, '\0');
+    ZimblyReplayCopy(value.data(), size);
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+// A teacher's replay: the attempt's level and program and nothing else; the school server's
+// requests are never set up, so nothing of it can reach the server.
+Status StartReplay(Engine& engine, const std::string& answer) {
+    auto attempt = ReadReplayAttempt(answer);
+    if (!attempt) return Status::Failure(attempt.error());
+    if (Status registered = RegisterReplayScene(engine, *attempt, std::string(kContent) + "/levels"); !registered) {
+        return registered;
+    }
+    engine.LoadScene(replaySceneName);
+    return Success();
+}
+
 void Start(Status storage) {
     auto made = WebPlatform::Create(WebOptions{});
     if (!made) {
@@ -103,8 +132,15 @@ void Start(Status storage) {
     VideoFolder::SetPath(std::string(kContent) + "/video");
     PictureFiles::RegisterFolder(std::string(kContent) + "/video");
     RegisterCommandTemplates(engine.Templates());
-    const bool school = SchoolSetting("host").has_value();
-    if (school) {
+    const auto replay = ReplayAnswer();
+    const bool school = !replay && SchoolSetting("host").has_value();
+    if (replay) {
+        if (Status shown = StartReplay(engine, *replay); !shown) {
+            Log::Error("zimbly: " + shown.error());
+            ZimblyPageEvent("failed", shown.error().c_str());
+            return;
+        }
+    } else if (school) {
         if (Status ready = PrepareSchool(); !ready) {
             Log::Error("zimbly: " + ready.error());
             ZimblyPageEvent("failed", ready.error().c_str());
@@ -122,7 +158,7 @@ void Start(Status storage) {
     }
     Platform()->Run();
     if (!storage) ZimblyPageEvent("storage-failed", storage.error().c_str());
-    ZimblyPageEvent("started", school ? "school" : "sampler");
+    ZimblyPageEvent("started", replay ? "replay" : school ? "school" : "sampler");
 }
 
 // The school server's answers to the page's test entry, one a line, newest last.

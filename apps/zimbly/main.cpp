@@ -13,6 +13,7 @@
 #include "menus/SceneNames.h"
 #include "scenes/GameScenes.h"
 #include "scenes/LevelScene.h"
+#include "scenes/ReplayScene.h"
 #include "scenes/SamplerCourseStart.h"
 #include "editor/CommandTemplates.h"
 #include "engine/Log.h"
@@ -36,8 +37,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <system_error>
 #include <string>
 #include <string_view>
@@ -54,7 +57,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 const char* const kUsage =
-    "usage: zimbly [--course easy|hard] [--level ID] [--scene NAME] [--level-file FILE] [--size WxH]\n"
+    "usage: zimbly [--course easy|hard] [--level ID] [--scene NAME] [--level-file FILE] [--replay FILE] [--size WxH]\n"
     "       zimbly --screenshot FILE.png [--size WxH] [--frames N] [--course easy|hard] [--level ID] [--scene NAME]\n"
     "       zimbly --record-tutorial SCENE --out FILE.mp4 [--thumbnail FILE.png] [--course easy|hard]\n"
     "       zimbly --school HOST[/PREFIX] [--public-key FILE] [--size WxH]\n"
@@ -72,6 +75,8 @@ const char* const kUsage =
     "                      (a file in content/levels)\n"
     "  --level-file FILE   open a level scene of this level file's world (check it with zimbly-cli\n"
     "                      check-level)\n"
+    "  --replay FILE       a teacher's replay of an attempt, read-only: FILE holds what the school\n"
+    "                      server's teachers' pages answer at /teacher/replay/N\n"
     "  --screenshot FILE   draw the scene after N frames of 1/60 s into FILE (PNG) and exit\n"
     "  --size WxH          the window's size in pixels (default 1280x720)\n"
     "  --frames N          frames to run before the screenshot (default 60); without --screenshot,\n"
@@ -98,6 +103,7 @@ struct Options {
     std::optional<int> levelId;
     std::string scene;
     std::string levelFile;
+    std::string replay;
     std::string screenshot;
     int width = 1280, height = 720;
     std::optional<int> frames;
@@ -157,7 +163,7 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
         } else if (arg == "--course" || arg == "--level" || arg == "--scene" || arg == "--screenshot" ||
                    arg == "--size" || arg == "--frames" || arg == "--level-file" || arg == "--samples" ||
                    arg == "--record-tutorial" || arg == "--out" || arg == "--thumbnail" || arg == "--program" ||
-                   arg == "--official" || arg == "--tap" || arg == "--key") {
+                   arg == "--official" || arg == "--tap" || arg == "--key" || arg == "--replay") {
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
@@ -205,6 +211,8 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
                 options.keys.push_back({found->second, *frame});
             } else if (arg == "--level-file") {
                 options.levelFile = *v;
+            } else if (arg == "--replay") {
+                options.replay = *v;
             } else if (arg == "--frames") {
                 std::optional<int> frames = ParseCount(*v, 1, 100000);
                 if (!frames) return Usage("--frames needs a count from 1 to 100000, not \"" + *v + "\"");
@@ -237,6 +245,7 @@ std::optional<std::string> SamplerOnlyOption(const Options& options) {
     if (options.levelId) return "--level";
     if (!options.scene.empty()) return "--scene";
     if (!options.levelFile.empty()) return "--level-file";
+    if (!options.replay.empty()) return "--replay";
     if (!options.recordTutorial.empty()) return "--record-tutorial";
     if (options.program || !options.official.empty()) return "--program";
     return std::nullopt;
@@ -552,6 +561,17 @@ int Main(std::vector<std::string> args) {
             scene.level->OfficialSolution = options.official;
         }
         engine.Scenes().Register(first, [scene](Scene& built) { BuildLevelScene(built, scene); });
+    } else if (!options.replay.empty()) {
+        std::ifstream file(options.replay, std::ios::binary);
+        std::ostringstream answer;
+        answer << file.rdbuf();
+        auto attempt = file ? ReadReplayAttempt(answer.str()) : Result<ReplayAttempt>::Failure("cannot read " + options.replay);
+        Status registered = attempt ? RegisterReplayScene(engine, *attempt, ContentFolder() + "/levels") : Status::Failure(attempt.error());
+        if (!registered) {
+            std::fprintf(stderr, "zimbly: %s\n", registered.error().c_str());
+            return kExitFailed;
+        }
+        first = replaySceneName;
     } else if (options.courseGiven || options.levelId) {
         Result<std::string> level = OpenCourseLevel(engine, options);
         if (!level) {

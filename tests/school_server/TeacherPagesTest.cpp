@@ -149,8 +149,9 @@ protected:
         return id.ok() ? *id : 0;
     }
 
-    // Starts the server; over HTTPS with a certificate of its own when `tls`.
-    void Serve(bool tls = false) {
+    // Starts the server; over HTTPS with a certificate of its own when `tls`; with a web build
+    // (an empty one) when `game`.
+    void Serve(bool tls = false, bool game = false) {
         ServiceSettings settings;
         settings.passwordCost = PasswordHasher::Minimal();
         settings.now = [this] { return clock; };
@@ -166,6 +167,7 @@ protected:
             http.tlsKey = folder.Path() / "tls.key";
         }
         this->tls = tls;
+        if (game) http.web = std::make_shared<WebSite>(WebSite::Settings{folder.Path(), "/", ""});
         server = std::make_unique<SchoolHttpServer>(*service, http);
         auto bound = server->Bind();
         ASSERT_TRUE(bound.ok()) << bound.error();
@@ -405,6 +407,58 @@ TEST_P(TeacherPagesTest, TheGridShowsTheBestAndThePupilsPageEveryAttempt) {
     EXPECT_NE(oldest, std::string::npos);
     EXPECT_LT(newest, oldest);  // newest first
     EXPECT_NE(pupil->body.find("(target 4)"), std::string::npos);
+}
+
+TEST_P(TeacherPagesTest, AnAttemptsReplayIsForATeacherOfItsSchoolOnly) {
+    Serve(false, true);
+    Upload(ann, 142, 100, 5, t0, "Program=W,1,L,1-Function=");
+    Upload(vic, 142, 300, 3, t0);
+    const std::int64_t attempt = TeacherStore(*store).Attempts(ann)->front().id;
+    const std::int64_t otherSchools = TeacherStore(*store).Attempts(vic)->front().id;
+    const std::string path = "/teacher/replay/" + std::to_string(attempt);
+
+    Browser browser = SignedIn("tess");
+    auto page = browser.Get("/teacher/pupil/" + std::to_string(ann));
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("href=\"/?replay=" + std::to_string(attempt) + "\""), std::string::npos) << page->body;
+    auto replay = browser.Get(path);
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(replay->status, 200);
+    EXPECT_EQ(replay->get_header_value("Content-Type"), "text/plain; charset=UTF-8");
+    EXPECT_EQ(replay->get_header_value("Cache-Control"), "no-store");
+    std::string record;
+    const auto course = store->GetCourse(2);
+    for (const std::string& r : (*course)->records) {
+        if (r.starts_with("142|")) record = r;
+    }
+    EXPECT_EQ(replay->body, "Level " + record + "\nProgram Program=W,1,L,1-Function=\nPupil " + std::to_string(ann) + "\n");
+    EXPECT_EQ(SignedIn("adam").Get(path)->status, 200);
+
+    // Another school's attempt, one that does not exist, another school's teacher, no session, a
+    // pupil's game session in the cookie: "not found", never the login page a script would follow.
+    auto mustBeRefused = [](Browser& b, const std::string& where, const char* why) {
+        auto answer = b.Get(where);
+        ASSERT_TRUE(answer) << why;
+        EXPECT_EQ(answer->status, 404) << why;
+        EXPECT_EQ(answer->body.find("Program="), std::string::npos) << why;
+    };
+    mustBeRefused(browser, "/teacher/replay/" + std::to_string(otherSchools), "another school's");
+    mustBeRefused(browser, "/teacher/replay/999999", "none");
+    Browser other = SignedIn("val");
+    mustBeRefused(other, path, "another school's teacher");
+    Browser nobody = NewBrowser();
+    mustBeRefused(nobody, path, "no session");
+    SessionManager sessions(*store, SessionPolicy{});
+    nobody.cookies["zimbly_teacher"] = *sessions.Start(ann, "key", "iv", "token", clock);
+    mustBeRefused(nobody, path, "a pupil's session");
+
+    // Without the web build the pupil's page has no link to it.
+    server->Stop();
+    serving.join();
+    server.reset();
+    Serve();
+    Browser plain = SignedIn("tess");
+    EXPECT_EQ(plain.Get("/teacher/pupil/" + std::to_string(ann))->body.find("?replay="), std::string::npos);
 }
 
 TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {

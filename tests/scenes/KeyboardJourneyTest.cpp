@@ -215,6 +215,10 @@ protected:
                 Planned moved = mirror.front();
                 mirror.erase(mirror.begin());
                 mirror.push_back(moved);
+                ASSERT_EQ(ProgramText(), Expected());
+                // The point went along with it: back to the box's end for the next command.
+                PointToEnd(area);
+                ASSERT_EQ(keys().CommandAtPoint(), added);
             }
             ASSERT_EQ(ProgramText(), Expected());
             // + until the value is the plan's.

@@ -179,6 +179,15 @@ std::vector<std::vector<GameObject*>> KeyboardFocus::Items() const {
         }
         grouped[at].push_back(object);
     }
+    // Inside a listed area the buttons it names come first, in the order named (a thumbnail before
+    // the menu button drawn on it), then the others in reading order.
+    for (std::size_t a = 0; a < areas.size(); ++a) {
+        auto rank = [&](const GameObject* object) {
+            const auto at = std::find(areas[a].begin(), areas[a].end(), object->name);
+            return static_cast<int>(at - areas[a].begin());
+        };
+        std::stable_sort(grouped[a].begin(), grouped[a].end(), [&](const GameObject* x, const GameObject* y) { return rank(x) < rank(y); });
+    }
     // The fields stand where the first of them stands in reading order among the areas: before
     // the rest, which holds the button that sends what they hold.
     grouped.insert(grouped.end() - 1, fields.begin(), fields.end());

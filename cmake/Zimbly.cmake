@@ -93,7 +93,10 @@ function(zimbly_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE ZIMBLY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(environment ENVIRONMENT "ZIMBLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # A data folder of the tests' own: a test that makes no folder of its own reads no player's
+  # settings (a CalmMotion=1 there would change what it sees).
+  set(environment ENVIRONMENT "ZIMBLY_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                  ENVIRONMENT_MODIFICATION "ZIMBLY_DATA_DIR=set:${CMAKE_BINARY_DIR}/test-data/${name}")
   if(ARG_DISPLAY)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_DISPLAY}" PROPERTIES ${environment})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_DISPLAY}" PROPERTIES ${environment} LABELS display)

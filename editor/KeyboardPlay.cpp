@@ -14,7 +14,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/PointerHandlers.h"
@@ -35,19 +35,9 @@ namespace {
 // right, then the speed button under the run button.
 constexpr std::array<const char*, 4> kControls{"Reset Button", "Step Button", "Execute Button", "Speed Button"};
 
-// The ring is two bands: a dark one outside and a bright one inside, so that one of them stands
-// out on a light topic's sky, on a dark one, on the white boxes and on the coloured commands.
-const Color kRingDark = Color::FromBytes(20, 24, 70);
-const Color kRingBright = Color::FromBytes(255, 214, 0);
-constexpr float kBand = 4;
+constexpr float kBand = KeyboardFocus::kBand;
 // The insertion point: a bar as tall as the row of commands.
 constexpr float kCaretWidth = 10;
-
-// Whether the child has played by the keyboard in this game: the ring then shows in every level
-// from its start.
-struct KeyboardPlayState {
-    bool used = false;
-};
 
 bool IsCommand(const GameObject& child) {
     return !child.IsDestroyed() && child.name != "Button" && child.name != "Parameter" &&
@@ -74,25 +64,6 @@ void Press(GameObject* object, void (Handler::*event)(PointerEventData&)) {
 CanvasRect BoundsOf(const GameObject& object) {
     const RectTransform* rect = object.GetComponent<RectTransform>();
     return rect ? rect->CanvasBounds() : CanvasRect{};
-}
-
-GameObject* AddBar(GameObject& parent, const char* name, Color colour) {
-    GameObject* bar = parent.GetScene().CreateObject(name, &parent);
-    bar->AddComponent<RectTransform>();
-    auto& image = bar->AddComponent<Image>();
-    image.color = colour;
-    image.raycastTarget = false;
-    return bar;
-}
-
-// A ring of two bands, four bars each, hidden until placed.
-GameObject* AddRing(GameObject& parent, const char* name) {
-    GameObject* ring = parent.GetScene().CreateObject(name, &parent);
-    ring->AddComponent<RectTransform>();
-    for (int i = 0; i < 4; ++i) AddBar(*ring, "Dark", kRingDark);
-    for (int i = 0; i < 4; ++i) AddBar(*ring, "Bright", kRingBright);
-    ring->SetActive(false);
-    return ring;
 }
 
 void PlaceBar(GameObject& bar, float left, float bottom, float right, float top) {
@@ -139,11 +110,11 @@ std::vector<GameObject*> KeyboardPlay::CommandsIn(const GameObject& box) {
 }
 
 void KeyboardPlay::Awake() {
-    shown = engine().Services().Get<KeyboardPlayState>().used;
+    shown = KeyboardFocus::Used(engine());
     GameObject& self = gameObject();
-    areaRing = AddRing(self, "Area Ring");
-    itemRing = AddRing(self, "Item Ring");
-    caret = AddRing(self, "Insertion Point");
+    areaRing = KeyboardFocus::AddRing(self, "Area Ring");
+    itemRing = KeyboardFocus::AddRing(self, "Item Ring");
+    caret = KeyboardFocus::AddRing(self, "Insertion Point");
 }
 
 GameObject* KeyboardPlay::AreaBox(Area which) const {
@@ -228,79 +199,18 @@ GameObject* KeyboardPlay::CommandAtPoint() const {
 
 void KeyboardPlay::Show() {
     shown = true;
-    engine().Services().Get<KeyboardPlayState>().used = true;
-}
-
-Popup* KeyboardPlay::OpenPopup() const {
-    Popup* open = nullptr;
-    for (Popup* popup : engine().FindObjectsOfType<Popup>()) {
-        if (popup->IsOpen() && popup->gameObject().ActiveInHierarchy()) open = popup;
-    }
-    return open;
-}
-
-std::vector<GameObject*> KeyboardPlay::PopupButtons(Popup& popup) const {
-    std::vector<GameObject*> buttons;
-    std::vector<GameObject*> pending{&popup.gameObject()};
-    while (!pending.empty()) {
-        GameObject* object = pending.back();
-        pending.pop_back();
-        if (!object->ActiveInHierarchy()) continue;
-        if (object != &popup.gameObject() && PointerEvents::CanHandle<PointerClickHandler>(*object) && Pressable(object)) {
-            buttons.push_back(object);
-        }
-        for (GameObject* child : object->Children()) pending.push_back(child);
-    }
-    // In reading order: row by row from the top, each row from the left.
-    std::sort(buttons.begin(), buttons.end(), [](const GameObject* a, const GameObject* b) {
-        const Vector2 p = BoundsOf(*a).Centre(), q = BoundsOf(*b).Centre();
-        if (std::abs(p.y - q.y) > 20) return p.y > q.y;
-        return p.x < q.x;
-    });
-    return buttons;
-}
-
-void KeyboardPlay::UpdatePopup(Popup& popup) {
-    if (&popup != lastPopup.Get()) {
-        lastPopup = &popup;
-        popupIndex = 0;
-    }
-    const std::vector<GameObject*> buttons = PopupButtons(popup);
-    if (buttons.empty() || !popup.HasFinishedOpening()) return;
-    const int count = static_cast<int>(buttons.size());
-    const bool shift = Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift);
-    int step = 0;
-    if (Input::GetKeyDown(Key::Tab)) {
-        if (!shown) {
-            Show();
-        } else {
-            step = shift ? -1 : 1;
-        }
-    }
-    if (shown && (Input::GetKeyDown(Key::RightArrow) || Input::GetKeyDown(Key::DownArrow))) step = 1;
-    if (shown && (Input::GetKeyDown(Key::LeftArrow) || Input::GetKeyDown(Key::UpArrow))) step = -1;
-    popupIndex = ((std::clamp(popupIndex, 0, count - 1) + step) % count + count) % count;
-    if (shown && Input::GetKeyDown(Key::Return)) {
-        Press<PointerClickHandler>(buttons[static_cast<std::size_t>(popupIndex)], &PointerClickHandler::OnPointerClick);
-    }
-}
-
-GameObject* KeyboardPlay::FocusedPopupButton() const {
-    Popup* popup = OpenPopup();
-    if (!popup || popup != lastPopup.Get() || !popup->HasFinishedOpening()) return nullptr;
-    const std::vector<GameObject*> buttons = PopupButtons(*popup);
-    return buttons.empty() ? nullptr : buttons[static_cast<std::size_t>(std::clamp(popupIndex, 0, static_cast<int>(buttons.size()) - 1))];
+    KeyboardFocus::MarkUsed(engine());
 }
 
 void KeyboardPlay::Update() {
     // The keys are a text field's while it has the keyboard (they read as not pressed then).
     if (Input::IsKeyboardTaken()) return;
-    // An open popup has the keys: its buttons in turn, the rest of the screen waits behind it.
-    if (Popup* popup = OpenPopup()) {
-        UpdatePopup(*popup);
+    // An open popup has the keys (the screen's KeyboardFocus visits its buttons); the rest of the
+    // screen waits behind it.
+    if (!engine().FindObjectsOfType<Popup>().empty()) {
+        shown = KeyboardFocus::Used(engine());
         return;
     }
-    if (!engine().FindObjectsOfType<Popup>().empty()) return;
     Settle(Area::Program);
     Settle(Area::Function);
 
@@ -371,7 +281,7 @@ void KeyboardPlay::Enter() {
     if (area == Area::Palette) {
         if (GameObject* element = FocusedItem()) Insert(*element);
     } else if (area == Area::Controls) {
-        if (GameObject* button = FocusedItem()) Press<PointerClickHandler>(button, &PointerClickHandler::OnPointerClick);
+        if (GameObject* button = FocusedItem()) KeyboardFocus::Press(*button);
     }
 }
 
@@ -540,7 +450,8 @@ void KeyboardPlay::MoveOutOfBlock(GameObject& command, DragCommand& drag, int st
 }
 
 void KeyboardPlay::PressRunButton() {
-    if (GameObject* run = engine().Find("Execute Button")) Press<PointerClickHandler>(run, &PointerClickHandler::OnPointerClick);
+    GameObject* run = engine().Find("Execute Button");
+    if (run && Pressable(run)) KeyboardFocus::Press(*run);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -549,18 +460,7 @@ void KeyboardPlay::PressRunButton() {
 void KeyboardPlay::LateUpdate() { Draw(); }
 
 void KeyboardPlay::DrawRing(GameObject* ring, const CanvasRect& around, float reach) {
-    if (!ring) return;
-    ring->SetActive(true);
-    const float l = around.left - reach, r = around.right + reach, b = around.bottom - reach, t = around.top + reach;
-    const std::vector<GameObject*> bars = ring->Children();
-    for (std::size_t band = 0; band < 2; ++band) {
-        const float o = static_cast<float>(band) * kBand;
-        const float i = o + kBand;
-        PlaceBar(*bars[band * 4 + 0], l + o, t - i, r - o, t - o);  // top
-        PlaceBar(*bars[band * 4 + 1], l + o, b + o, r - o, b + i);  // bottom
-        PlaceBar(*bars[band * 4 + 2], l + o, b + o, l + i, t - o);  // left
-        PlaceBar(*bars[band * 4 + 3], r - i, b + o, r - o, t - o);  // right
-    }
+    if (ring) KeyboardFocus::DrawRing(*ring, around, reach);
 }
 
 void KeyboardPlay::DrawCaret(float x, float bottom, float top) {
@@ -583,10 +483,8 @@ void KeyboardPlay::Draw() {
     if (GameObject* parent = self.Parent()) {
         if (self.SiblingIndex() != parent->ChildCount() - 1) self.SetSiblingIndex(parent->ChildCount() - 1);
     }
-    if (!engine().FindObjectsOfType<Popup>().empty()) {
-        if (GameObject* button = FocusedPopupButton()) DrawRing(itemRing.Get(), BoundsOf(*button), 6);
-        return;
-    }
+    // A popup's buttons get the screen's ring (KeyboardFocus).
+    if (!engine().FindObjectsOfType<Popup>().empty()) return;
 
     // Around the whole area: the palette's or the controls' outer edges, or the box.
     if (IsBoxArea(area)) {
@@ -638,6 +536,7 @@ KeyboardPlay& BuildKeyboardPlay(GameObject* canvas) {
     GameObject* object = scene.CreateObject("Keyboard Focus", canvas);
     auto& rect = object->AddComponent<RectTransform>();
     rect.SetSizeDelta({0, 0});
+    AddKeyboardFocus(scene).popupsOnly = true;
     return object->AddComponent<KeyboardPlay>();
 }
 

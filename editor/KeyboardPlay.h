@@ -9,7 +9,6 @@ namespace zimbly {
 
 class DragCommand;
 class GameObject;
-class Popup;
 struct CanvasRect;
 
 // Playing a level with the keyboard alone (on "Keyboard Focus", on the level's canvas). Tab and
@@ -25,8 +24,8 @@ struct CanvasRect;
 // a value), so the program text, the undo history, the box sizes, the cues and the refusals are
 // those of the same edit made with the mouse.
 //
-// While a popup is open (the level's result), Tab, Shift+Tab and the arrows move the ring among
-// its buttons and Enter presses one; the screen behind it waits.
+// While a popup is open (the level's result) the screen's KeyboardFocus has the keys and moves
+// its ring among the popup's buttons; the level behind it waits.
 //
 // Until Tab is first pressed in the game no ring is shown and only Space acts: the other keys stay the
 // camera's, the history's and the teachers'. Nothing acts while a text field has the keyboard.
@@ -52,9 +51,6 @@ public:
     // The placed command Delete, + and - act on: the one just after the point, the one before it
     // at a box's end, the block itself in an empty block; nullptr in an empty top box.
     GameObject* CommandAtPoint() const;
-
-    // The button of an open popup that Enter presses, or nullptr.
-    GameObject* FocusedPopupButton() const;
 
     // The commands of a box, in order (its other children and a drag's placeholder left out).
     static std::vector<GameObject*> CommandsIn(const GameObject& box);
@@ -85,9 +81,6 @@ private:
     void MoveCommand(int step);
     void MoveOutOfBlock(GameObject& command, DragCommand& drag, int step);
     void PressRunButton();
-    Popup* OpenPopup() const;
-    std::vector<GameObject*> PopupButtons(Popup& popup) const;
-    void UpdatePopup(Popup& popup);
 
     void Draw();
     void DrawRing(GameObject* ring, const CanvasRect& around, float reach);
@@ -102,8 +95,6 @@ private:
     int controlIndex = 2;
     Point programPoint;
     Point functionPoint;
-    ObjectRef<Popup> lastPopup;
-    int popupIndex = 0;
 
     ObjectRef<GameObject> areaRing;
     ObjectRef<GameObject> itemRing;
@@ -111,7 +102,7 @@ private:
 };
 
 // The keyboard's focus ring and its player under `canvas`, drawn over the canvas's other
-// widgets.
+// widgets, with the screen's KeyboardFocus for the popups.
 KeyboardPlay& BuildKeyboardPlay(GameObject* canvas);
 
 }  // namespace zimbly

@@ -198,7 +198,7 @@ void Engine::SetKeyboardFocus(KeyboardTarget* target) {
     if (stage != Stage::Idle) input.SetKeyboardTaken(target != nullptr);
 }
 
-KeyboardTarget* Engine::NextKeyboardTarget(bool backwards) {
+KeyboardTarget* Engine::NextKeyboardTarget(bool backwards, bool wrap) {
     const std::vector<KeyboardTarget*> targets = keyboardTargets;
     const auto count = static_cast<std::ptrdiff_t>(targets.size());
     if (count == 0) return nullptr;
@@ -206,7 +206,9 @@ KeyboardTarget* Engine::NextKeyboardTarget(bool backwards) {
     // Without a focus, Tab starts at the first target and Shift+Tab at the last.
     std::ptrdiff_t from = at == targets.end() ? (backwards ? count : -1) : at - targets.begin();
     for (std::ptrdiff_t step = 1; step <= count; ++step) {
-        std::ptrdiff_t i = ((from + (backwards ? -step : step)) % count + count) % count;
+        const std::ptrdiff_t unwrapped = from + (backwards ? -step : step);
+        if (!wrap && (unwrapped < 0 || unwrapped >= count)) return nullptr;
+        std::ptrdiff_t i = (unwrapped % count + count) % count;
         if (!targets[static_cast<std::size_t>(i)]->IsDestroyed() && targets[static_cast<std::size_t>(i)]->CanTakeKeyboard()) {
             return targets[static_cast<std::size_t>(i)];
         }
@@ -215,13 +217,22 @@ KeyboardTarget* Engine::NextKeyboardTarget(bool backwards) {
 }
 
 void Engine::DispatchKeyboard() {
+    tabLeftFields = 0;
     KeyboardTarget* target = KeyboardFocus();
     input.SetKeyboardTaken(target != nullptr);
     if (target) CallHook(*target, "KeyboardFrame", [target] { target->KeyboardFrame(); });
     for (const TextEvent& event : input.TextEvents()) {
         if (event.kind == TextEvent::Kind::Key && event.key == Key::Tab) {
-            // Tab moves among the fields only when a field has the keyboard or there are fields.
             const bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
+            if (tabSharedWithRing) {
+                // Without a field that has the keyboard, Tab is the ring's alone.
+                if (!KeyboardFocus()) continue;
+                KeyboardTarget* next = NextKeyboardTarget(shift, false);
+                if (!next) tabLeftFields = shift ? -1 : 1;
+                SetKeyboardFocus(next);
+                continue;
+            }
+            // Tab moves among the fields only when a field has the keyboard or there are fields.
             if (KeyboardTarget* next = NextKeyboardTarget(shift)) SetKeyboardFocus(next);
             continue;
         }

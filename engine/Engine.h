@@ -185,6 +185,13 @@ public:
     KeyboardTarget* KeyboardFocus();
     void SetKeyboardFocus(KeyboardTarget* target);
     const std::vector<KeyboardTarget*>& KeyboardTargets() const { return keyboardTargets; }
+    // With a focus ring on the screen (engine/ui/KeyboardFocus.h) Tab is shared: the ring moves
+    // among the screen's buttons and fields, a field keeps Tab only to pass the keyboard to the
+    // next field, and Tab past the last field (Shift+Tab before the first) lets the keyboard go
+    // and is the ring's: TabLeftFields says so for the rest of that frame (1 forward, -1 back).
+    void ShareTabWithFocusRing(bool share) { tabSharedWithRing = share; }
+    bool TabSharedWithFocusRing() const { return tabSharedWithRing; }
+    int TabLeftFields() const { return tabLeftFields; }
     // The input modules enrolled, in the order they enrolled.
     const std::vector<BaseInputModule*>& InputModules() const { return inputModules; }
     // Every canvas that has woken and not been destroyed, active or not, in the order they woke.
@@ -219,8 +226,9 @@ private:
     void ApplyRequestedSceneChange();
     void DispatchPointerEvents();
     void DispatchKeyboard();
-    // The next (or previous) target after the focused one that can take the keyboard.
-    KeyboardTarget* NextKeyboardTarget(bool backwards);
+    // The next (or previous) target after the focused one that can take the keyboard; with
+    // `wrap` false, nullptr past the last (or before the first).
+    KeyboardTarget* NextKeyboardTarget(bool backwards, bool wrap = true);
     void StartAndUpdateComponents();
     void ResumeRoutines(RoutineScheduler::Stage stage);
     void RunFixedSteps();
@@ -293,6 +301,8 @@ private:
     std::vector<Canvas*> canvases;
     std::vector<KeyboardTarget*> keyboardTargets;
     ObjectRef<KeyboardTarget> keyboardFocus;
+    bool tabSharedWithRing = false;
+    int tabLeftFields = 0;
     FontMetrics* fontMetrics = nullptr;
     std::vector<ObjectRef<GameObject>> pendingObjectDestroys;
     std::vector<ObjectRef<Component>> pendingComponentDestroys;

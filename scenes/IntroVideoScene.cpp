@@ -4,6 +4,7 @@
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/video/VideoPlayer.h"
 #include "game_state/GameTags.h"
@@ -138,7 +139,8 @@ void BuildVideoScene(Scene& scene, const VideoLinks& links) {
     camera->AddComponent<Camera>();
     camera->AddComponent<SetBackgroundColour>();
 
-    AddEventSystem(scene);
+    // By keys: the video and the way on to the level first, then its controls.
+    AddEventSystem(scene)->GetComponent<KeyboardFocus>()->areas = {{"Thumbnail Panel", "Play Level Button"}};
     GameObject* canvas = AddCanvas(scene, "Canvas");
     GameObject* background = AddPanel(scene, canvas, "Video Background", {0, 0}, {1280, 720}, videoBlack);
     PlayTutorialVideo& play = AddVideoSurface(scene, canvas, links);

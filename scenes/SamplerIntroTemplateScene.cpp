@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
@@ -69,7 +70,8 @@ void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSel
     camera->AddComponent<ChangeBackgroundColour>();
     SamplerBackdrops::BuildBackdrop(scene, nullptr, BackdropForPage());
 
-    AddEventSystem(scene);
+    // By keys: on to the video first, then the menu and the speaker.
+    AddEventSystem(scene)->GetComponent<KeyboardFocus>()->areas = {{"Continue Button"}};
     GameObject* canvas = AddCanvas(scene, "Canvas");
     Text& mainHeading = AddHeading(scene, canvas, "Main Heading", {0, 300}, 72, DisplayTopicHeading::HeadingType::MainHeading);
     Text& subHeading = AddHeading(scene, canvas, "Sub Heading", {0, 238}, 48, DisplayTopicHeading::HeadingType::SubHeading);

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameTags.h"
 #include "game_state/Loader.h"
@@ -108,7 +109,8 @@ void BuildSamplerLevelSelect(Scene& scene) {
     camera->AddComponent<Camera>();
     camera->AddComponent<ChangeBackgroundColour>();
 
-    AddEventSystem(scene);
+    // By keys: the level buttons first, then the page arrows, then the rest (home, settings).
+    AddEventSystem(scene)->GetComponent<KeyboardFocus>()->areas = {{"Level Buttons"}, {"Previous Slide", "Next Slide"}};
     GameObject* canvas = AddCanvas(scene, "Canvas");
     Text& heading = AddText(scene, canvas, "LevelsText", {0, 290}, {1000, 90}, "", 64);
     heading.gameObject().tag = Tags::InterfaceText;

@@ -6,6 +6,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/PointerInputModule.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,8 @@ namespace zimbly::ScreenWidgets {
 GameObject* AddEventSystem(Scene& scene) {
     GameObject* events = scene.CreateObject("EventSystem");
     events->AddComponent<PointerInputModule>();
+    // Every button of the screen by keys too; a screen that wants areas lists them on it.
+    events->AddComponent<KeyboardFocus>();
     return events;
 }
 

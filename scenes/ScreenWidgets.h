@@ -30,7 +30,8 @@ inline constexpr Color buttonBlue = Color::FromBytes(84, 160, 230);
 // A colour's darker shade, under white words and symbols in high contrast.
 Color DarkerForContrast(Color colour);
 
-// The object that turns the mouse and fingers into taps on the screen's buttons.
+// The object that turns the mouse and fingers into taps on the screen's buttons, and the keys
+// into presses of them (its KeyboardFocus, where the screen may list its areas).
 GameObject* AddEventSystem(Scene& scene);
 // The interface root of a screen, drawn over its 3D view in increasing sortingOrder.
 GameObject* AddCanvas(Scene& scene, std::string_view name, int sortingOrder = 0);

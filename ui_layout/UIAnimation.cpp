@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "ui_layout/PlaceCanvas.h"
 #include "ui_layout/PlaceUIElement.h"
 
@@ -32,7 +33,8 @@ Routine UIAnimation::Slide(ObjectRef<PlaceUIElement> element, ui_animation::Dest
     const float targetX = landscape ? destination.horizontal : destination.portraitHorizontal;
     const float targetY = landscape ? destination.vertical : destination.portraitVertical;
     if (speed < 1) Log::Error("UI animation of " + element->gameObject().name + ": a Speed below 1 jumps to the destination");
-    const int steps = speed < 1 ? 0 : 1000 / speed;
+    // With calmer motion a slide (an alert's panel too) stands at its destination at once.
+    const int steps = speed < 1 || Preferences::Current().calmMotion ? 0 : 1000 / speed;
     if (steps > 0) {
         const float dh = std::fabs(element->horizontalPosition - targetX);
         const float dv = std::fabs(element->verticalPosition - targetY);

@@ -42,7 +42,8 @@ protected:
 
     // Slides the element's positions to the destination in 1000 / speed frames: equal steps at
     // the end of each frame but the last, then the destination exactly. A speed above 1000 jumps
-    // there at once; so does a speed below 1, which cannot be divided by (logged as an error).
+    // there at once; so does a speed below 1, which cannot be divided by (logged as an error),
+    // and every slide while the player chose calmer motion (Preferences).
     // A member, not a free function: clang 14 cannot compile a coroutine outside a class under
     // the fuzzers' coverage instrumentation ("Cannot represent a difference across sections").
     Routine Slide(ObjectRef<PlaceUIElement> element, ui_animation::Destination destination, int speed);

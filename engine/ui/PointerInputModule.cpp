@@ -69,6 +69,18 @@ void PointerInputModule::Process() {
     ProcessMouse(input);
 }
 
+GameObject* PointerInputModule::TapAt(Vector2 position) {
+    PointerEventData data;
+    data.pointerId = kKeyboardPointerId;
+    data.position = position;
+    Raycast(data);
+    GameObject* hit = data.pointerCurrentRaycast.gameObject.Get();
+    ProcessPress(data);
+    // As a finger's: it leaves what it entered when it lifts.
+    ProcessRelease(data, true);
+    return hit;
+}
+
 void PointerInputModule::ProcessMouse(const InputState& input) {
     PointerEventData& data = DataFor(PointerEventData::kMouseId, space.ToCanvas(input.MousePosition()));
     Raycast(data);

@@ -39,6 +39,13 @@ public:
     // One frame of pointer events from the engine's input (the engine's pointer events stage).
     void Process() override;
 
+    // A tap at `position` (interface units) made by the keyboard's own pointer: the ray, the
+    // down, the up and the click that a finger's tap there sends, at once. What a key presses
+    // thus behaves as the same press by the pointer. Returns what the ray hit first, or nullptr.
+    GameObject* TapAt(Vector2 position);
+    // The id of that pointer: below the mouse's and every finger's.
+    static constexpr int kKeyboardPointerId = -2;
+
 protected:
     // Modules enrol with their engine so that finding the current one searches no components.
     void Awake() override;

@@ -10,6 +10,7 @@
 #include "editor/EditorHelpers.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "scoring/LevelCompletePopup.h"
@@ -260,18 +261,25 @@ TEST_F(KeyboardPlayTest, TheResultPopupsButtonsAreReachedByTabAndPressedByEnter)
     Press(Key::Delete);
     EXPECT_EQ(Now().text, "Program=W,1,W,1,W,1,W,1-Function=");
     GameObject* popup = &engine().FindObjectOfType<LevelCompletePopup>()->gameObject();
+    KeyboardFocus& ring = *engine().FindObjectOfType<KeyboardFocus>();
     std::vector<std::string> visited;
-    for (int i = 0; i < 6 && (!keys().FocusedPopupButton() || keys().FocusedPopupButton()->name != "Next Level Button"); ++i) {
+    for (int i = 0; i < 6 && (!ring.FocusedItem() || ring.FocusedItem()->name != "Next Level Button"); ++i) {
         Press(Key::Tab);
-        ASSERT_TRUE(keys().FocusedPopupButton());
-        visited.push_back(keys().FocusedPopupButton()->name);
+        ASSERT_TRUE(ring.FocusedItem());
+        visited.push_back(ring.FocusedItem()->name);
+        // Only the popup's buttons: the level's are behind its backdrop.
+        EXPECT_TRUE(ring.FocusedItem()->Parent() && (ring.FocusedItem() == popup || popup->Find(ring.FocusedItem()->name)))
+            << ring.FocusedItem()->name;
     }
-    ASSERT_EQ(keys().FocusedPopupButton(), popup->Find("Next Level Button")) << ::testing::PrintToString(visited);
+    ASSERT_EQ(ring.FocusedItem(), popup->Find("Next Level Button")) << ::testing::PrintToString(visited);
     // The ring is drawn round the button.
     const CanvasRect button = popup->Find("Next Level Button")->GetComponent<RectTransform>()->CanvasBounds();
-    const CanvasRect ring = engine().Find("Keyboard Focus")->Find("Item Ring")->Child(0)->GetComponent<RectTransform>()->CanvasBounds();
-    EXPECT_LT(ring.left, button.left);
-    EXPECT_GT(ring.right, button.right);
+    GameObject* drawn = engine().Find("Focus Ring");
+    ASSERT_TRUE(drawn && drawn->ActiveInHierarchy());
+    const CanvasRect outer = drawn->Child(0)->GetComponent<RectTransform>()->CanvasBounds();
+    EXPECT_LT(outer.left, button.left);
+    EXPECT_GT(outer.right, button.right);
+    EXPECT_GT(outer.top, button.top);
     Press(Key::Return);
     EXPECT_TRUE(platform.RunUntil([&] { return engine().ActiveSceneName() == "SamplerLoadingGame"; }, 5));
 }

@@ -2,6 +2,7 @@
 
 #include "LayoutScene.h"
 #include "engine/Log.h"
+#include "engine/Preferences.h"
 #include "engine/ui/Text.h"
 #include "ui_layout/UIAnimation_Alert.h"
 #include "ui_layout/UIAnimation_Place.h"
@@ -97,6 +98,28 @@ TEST_F(UIAnimationTest, OnlyTheAlertStartedLastHidesThePanel) {
     hide.MessageField = nullptr;
     hide.Show("", 0);
     EXPECT_TRUE(log.Contains("[UIAnimation_Alert] MessageField is null."));
+}
+
+TEST_F(UIAnimationTest, WithCalmerMotionSlidesAndAlertsStandAtTheirPlaceAtOnce) {
+    Preferences::Current().calmMotion = true;
+    UIAnimation_Place& slide = Slide("Slide", 20, 50);
+    slide.Launch();
+    platform.Step();
+    EXPECT_EQ(panel.horizontalPosition, 20) << "no steps on the way";
+    EXPECT_FLOAT_EQ(At(panel).x, 1280 * 0.2f);
+
+    GameObject* label = engine().ActiveScene().CreateObject("Message", &panel.gameObject());
+    Text& message = label->AddComponent<Text>();
+    auto& alert = AddAnimation<UIAnimation_Alert>("Alert");
+    alert.ElementToMove = &panel;
+    alert.VerticalDestination = 10;
+    alert.Speed = 100;
+    alert.MessageField = &message;
+    alert.Show("calm", 5);
+    platform.Step();
+    EXPECT_EQ(panel.verticalPosition, 10);
+    EXPECT_EQ(message.text, "calm");
+    Preferences::Current().calmMotion = false;
 }
 
 TEST_F(UIAnimationTest, ASpinTurnsOnceAndTurnsBackWithoutFollowUps) {

@@ -76,8 +76,14 @@ void HomeStarsScript::Refresh() {
     // This computer's own Sampler saves first, then what was brought in.
     files = SaveFilesIn(DataFolder::Path(), "sampler-");
     for (auto& brought : SaveFilesIn(folder, "")) files.push_back(std::move(brought));
+    const bool canChoose = FileChooser::Backend() != nullptr;
     if (Text* label = folderLabel.Get()) {
-        label->text = (files.empty() ? "No save files yet. Put one in " : "Save files here and in ") + folder.string();
+        if (canChoose && files.empty()) {
+            // In the browser the folder is the page's own, which nobody can put a file in.
+            label->text = "Choose your save file from home (a .save file).";
+        } else {
+            label->text = (files.empty() ? "No save files yet. Put one in " : "Save files here and in ") + folder.string();
+        }
     }
     for (std::size_t i = 0; i < fileButtons.size(); ++i) {
         MenuButton* button = fileButtons[i].Get();
@@ -93,7 +99,18 @@ void HomeStarsScript::Refresh() {
             if (HomeStarsScript* alive = self.Get()) alive->Bring(path);
         };
     }
-    if (MenuButton* choose = chooseButton.Get()) choose->gameObject().SetActive(FileChooser::Backend() != nullptr);
+    if (MenuButton* choose = chooseButton.Get()) {
+        choose->gameObject().SetActive(canChoose);
+        // Right under the files offered, where the next file's button would be.
+        MenuButton* first = fileButtons.size() >= 2 ? fileButtons[0].Get() : nullptr;
+        MenuButton* second = fileButtons.size() >= 2 ? fileButtons[1].Get() : nullptr;
+        if (first && second) {
+            const Vector3 top = first->gameObject().transform.LocalPosition();
+            const Vector3 step = second->gameObject().transform.LocalPosition() - top;
+            const auto shown = static_cast<float>(std::min(files.size(), fileButtons.size()));
+            choose->gameObject().transform.SetLocalPosition(top + step * shown);
+        }
+    }
 }
 
 void HomeStarsScript::Bring(const std::filesystem::path& path) {

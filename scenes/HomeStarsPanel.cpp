@@ -49,7 +49,7 @@ GameObject* AddHomeStarsButton(Scene& scene, GameObject* bar, GameObject* canvas
     close->GetComponent<MenuButton>()->onClick = MenuButton::Calls(script, &HomeStarsScript::Close);
     panel->SetActive(false);
 
-    GameObject* button = AddButton(scene, bar, "Home Stars Button", position, {300, 66}, easyGreen, "Home stars", 32);
+    GameObject* button = AddButton(scene, bar, "Home Stars Button", position, {280, 66}, easyGreen, "Home stars", 32);
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(script, &HomeStarsScript::Open);
     // Stars from home are a pupil's own; teachers and trial accounts have none to bring.
     GameManager* game = GameManager::instance.Get();

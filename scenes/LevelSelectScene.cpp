@@ -207,7 +207,7 @@ void BuildLevelSelect(Scene& scene) {
     // in the same place, through the request component the results travel by.
     AddClassAdministrationButton(scene, bottomBar, {-530, -290});
     scene.CreateObject("Keystile")->AddComponent<KeystileAsset::Keystile_Manager>();
-    AddHomeStarsButton(scene, bottomBar, canvas, {-530, -290}, menu, &starTotal);
+    AddHomeStarsButton(scene, bottomBar, canvas, {-480, -290}, menu, &starTotal);
 }
 
 }  // namespace zimbly

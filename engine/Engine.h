@@ -22,6 +22,7 @@ namespace zimbly {
 
 class AudioBackend;
 class SpeechBackend;
+class FileChooserBackend;
 class BaseInputModule;
 class Canvas;
 class FontMetrics;
@@ -157,6 +158,9 @@ public:
     // The voice (engine/Speech.h); none reads nothing. The backend must outlive its use.
     void SetSpeechBackend(SpeechBackend* backend) { speechBackend = backend; }
     SpeechBackend* GetSpeechBackend() const { return speechBackend; }
+    // Where the user picks a file for the game (engine/FileChooser.h); none on the desktop.
+    void SetFileChooserBackend(FileChooserBackend* backend) { fileChooserBackend = backend; }
+    FileChooserBackend* GetFileChooserBackend() const { return fileChooserBackend; }
     // Where the platform pushes key, mouse and text events.
     InputState& PlatformInput() { return input; }
     const InputState& GetInput() const { return input; }
@@ -324,6 +328,7 @@ private:
     Renderer* renderer = nullptr;
     AudioBackend* audioBackend = nullptr;
     SpeechBackend* speechBackend = nullptr;
+    FileChooserBackend* fileChooserBackend = nullptr;
     int screenWidth = 1280;
     int screenHeight = 720;
     bool quitRequested = false;

@@ -27,8 +27,10 @@
 #include "menus/SelectScene.h"
 #include "scenes/AccessWidgets.h"
 #include "scenes/ClassAdministrationScene.h"
+#include "scenes/HomeStarsPanel.h"
 #include "scenes/SamplerBackdrops.h"
 #include "scenes/ScreenWidgets.h"
+#include "server/Keystile_Manager.h"
 
 #include <string>
 
@@ -113,11 +115,11 @@ void RegisterStartGamePopup(TemplateRegistry& templates) {
 }
 
 // The player's name and star total, in the top-right corner.
-void AddPlayerBadge(Scene& scene, GameObject* canvas, const Color& starColour) {
+DisplayStarTotal& AddPlayerBadge(Scene& scene, GameObject* canvas, const Color& starColour) {
     GameObject* badge = AddPanel(scene, canvas, "Player Badge", {505, 290}, {250, 116}, paper);
     AddText(scene, badge, "Username Text", {0, 28}, {230, 46}, "", 30).gameObject().AddComponent<DisplayUsername>();
     AddPanel(scene, badge, "Star", {-60, -24}, {46, 46}, starColour, "star");
-    AddText(scene, badge, "Star Total Text", {30, -24}, {130, 50}, "", 34).gameObject().AddComponent<DisplayStarTotal>();
+    return AddText(scene, badge, "Star Total Text", {30, -24}, {130, 50}, "", 34).gameObject().AddComponent<DisplayStarTotal>();
 }
 
 GameObject* AddArrow(Scene& scene, GameObject* canvas, const char* name, float x, const char* label, LevelSelectMenu& menu,
@@ -194,15 +196,18 @@ void BuildLevelSelect(Scene& scene) {
 
     GameObject* logout = AddButton(scene, topBar, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, "Logout", 36);
     logout->GetComponent<MenuButton>()->onClick = MenuButton::Calls(logout->AddComponent<LogoutScript>(), &LogoutScript::Disconnect);
-    AddPlayerBadge(scene, topBar, menu.colour_star);
+    DisplayStarTotal& starTotal = AddPlayerBadge(scene, topBar, menu.colour_star);
     AccessWidgets::AddSettingsButton(scene, topBar, {-420, 300});
 
     // Plays on from where the player stopped.
     GameObject* play = AddButton(scene, bottomBar, "Play On Button", {525, -290}, {220, 90}, easyGreen, "Continue", 44);
     play->GetComponent<MenuButton>()->onClick = MenuButton::Calls(play->AddComponent<PlayGameScript>(), &PlayGameScript::PlayGame);
 
-    // Teachers and administrators register pupils from here.
+    // Teachers and administrators register pupils from here; pupils bring their stars from home
+    // in the same place, through the request component the results travel by.
     AddClassAdministrationButton(scene, bottomBar, {-530, -290});
+    scene.CreateObject("Keystile")->AddComponent<KeystileAsset::Keystile_Manager>();
+    AddHomeStarsButton(scene, bottomBar, canvas, {-480, -290}, menu, &starTotal);
 }
 
 }  // namespace zimbly

@@ -153,6 +153,7 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     Engine& engine = *platform->engineInstance;
     engine.SetRenderer(platform->rendererInstance.get());
     engine.SetSpeechBackend(&platform->speechBackend);
+    engine.SetFileChooserBackend(&platform->fileChooser);
     // The text fields place their caret and scroll by the widths the font is drawn at.
     engine.SetFontMetrics(&platform->rendererInstance->InterfaceFontMetrics());
     platform->FitCanvas();

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/Result.h"
 #include "platform/gles/GlesRenderer.h"
+#include "platform/web/WebFileChooser.h"
 #include "platform/web/WebSpeech.h"
 
 #include <filesystem>
@@ -79,6 +80,7 @@ private:
     int context = 0;
     std::unique_ptr<AudioBackend> audioBackend;
     WebSpeech speechBackend;
+    WebFileChooser fileChooser;
     std::unique_ptr<WebHttp> httpBackend;
     std::unique_ptr<WebVideo> videoBackend;
     std::unique_ptr<GlesRenderer> rendererInstance;

@@ -410,3 +410,54 @@ test('the server hands out the web build with its types, compression and caching
     if (c.cache) assert.equal(answer.headers['cache-control'], c.cache, c.path);
   }
 });
+
+test('a pupil brings the stars of a Sampler save file from home through the browser\'s upload', async () => {
+  // The Sampler edition's save file, made by playing three levels of the easy course.
+  const home = mkdtempSync(join(tmpdir(), 'zimbly-home-'));
+  const programs = { 132: 'Program=W,1,W,1,W,1,W,1-Function=', 136: 'Program=W,1,W,1,W,1-Function=',
+    137: 'Program=W,1,W,1,W,1,W,1,W,1,W,1-Function=' };
+  for (const [level, program] of Object.entries(programs)) {
+    execFileSync(process.env.ZIMBLY_CLI, ['run', '--course', 'easy', '--data-dir', home, '--level', level, '--program', program],
+      { stdio: 'ignore' });
+  }
+  const [pupil, secret] = process.env.ZIMBLY_SCHOOL_SECOND_LOGIN.split(' ');
+  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+  try {
+    const page = await openSchool(context);
+    await reachLogin(page);
+    await click(page, 'Username');
+    await page.keyboard.type(pupil);
+    await click(page, 'Password');
+    await page.keyboard.type(secret);
+    await page.keyboard.press('Enter');
+    await sceneIs(page, 'LevelSelect', 30000);
+    await page.waitForTimeout(1000);
+
+    await click(page, 'Home Stars Button');
+    const chooser = page.waitForEvent('filechooser');
+    await click(page, 'Canvas/Home Stars Panel/Home Stars Choose');
+    await (await chooser).setFiles(join(home, 'sampler-easy.save'));
+    const said = await until(page, 'the stars that came across', async () => {
+      const text = await call(page, 'ZimblyText', 'Canvas/Home Stars Panel/Home Stars Message');
+      return text.startsWith('These levels came across') ? text : null;
+    });
+    await page.screenshot({ path: join(shots, 'web-school-home-stars.png') });
+    assert.match(said, /^These levels came across: .+ and .+\.$/);
+    const row = progress().split('\n').map((line) => line.split(',')).find((cells) => cells[0] === pupil);
+    assert.deepEqual([row[3], row[4]], ['3', '9'], `progress: ${row.join(',')}`);
+
+    // A file that is not a save file is refused, and nothing more is sent.
+    const damaged = join(home, 'damaged.save');
+    execFileSync('sh', ['-c', `head -c 100 "${join(home, 'sampler-easy.save')}" > "${damaged}"`]);
+    const again = page.waitForEvent('filechooser');
+    await click(page, 'Canvas/Home Stars Panel/Home Stars Choose');
+    await (await again).setFiles(damaged);
+    await until(page, 'the refusal', async () =>
+      (await call(page, 'ZimblyText', 'Canvas/Home Stars Panel/Home Stars Message')).includes('nothing was sent'));
+    const after = progress().split('\n').map((line) => line.split(',')).find((cells) => cells[0] === pupil);
+    assert.deepEqual([after[3], after[4]], ['3', '9']);
+  } finally {
+    await context.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});

@@ -1,5 +1,5 @@
-// The Sampler screens in each of the game's languages, walked through by pointer on a 1024 x 600
-// screen: every text is laid out as the renderer lays it out, in the real font, and must fit its
+// The screens of both editions in each of the game's languages, walked through by pointer on a
+// 1024 x 600 screen: every text is laid out as the renderer lays it out, in the real font, and must fit its
 // box (shrunk if need be, never cut); in a translated game no text may still be in English.
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
@@ -7,11 +7,13 @@
 #include "engine/Languages.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Popup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiList.h"
 #include "game_state/GameManager.h"
+#include "menus/LoginScript.h"
 #include "menus/SceneNames.h"
 #include "menus/SettingsPopup.h"
 #include "platform/desktop/DesktopPlatform.h"
@@ -21,6 +23,7 @@
 #include "scenes/GameScenes.h"
 #include "scoring/LevelCompletePopup.h"
 #include "tests/engine/PointerScript.h"
+#include "tests/support/SchoolGame.h"
 
 #include <gtest/gtest.h>
 
@@ -155,9 +158,10 @@ protected:
         }
     }
     // Every text of the screen as the renderer lays it out at 1024 x 600.
-    void ExpectTextsFit(Game& game, const std::string& screen) {
+    void ExpectTextsFit(Game& game, const std::string& screen) { ExpectTextsFit(game.engine(), screen); }
+    void ExpectTextsFit(Engine& engine, const std::string& screen) {
         UiList list;
-        list.Build(game.engine(), kWidth, kHeight);
+        list.Build(engine, kWidth, kHeight);
         int labels = 0;
         for (const UiItem& item : list.Items()) {
             if (item.kind != UiItem::Kind::Label || item.singleLine) continue;
@@ -187,6 +191,8 @@ TEST_P(LanguageScreensTest, EveryTextFitsItsBoxOnEachScreen) {
     game.Click("Easy Button");
     ASSERT_EQ(game.engine().ActiveSceneName(), SceneNames::SamplerLevelSelect);
     ExpectTextsFit(game, "the level select");
+    game.Click("Slide1/Level Button 2", 3);
+    ExpectTextsFit(game, "the level select's lock message");
     game.Click("Slide1/Level Button 0", 3);
     ASSERT_EQ(game.engine().ActiveSceneName(), SceneNames::SamplerIntroTemplate);
     ExpectTextsFit(game, "the topic page");
@@ -209,6 +215,42 @@ TEST_P(LanguageScreensTest, EveryTextFitsItsBoxOnEachScreen) {
         30));
     game.platform.StepFrames(2);
     ExpectTextsFit(game, "the result popup");
+}
+
+TEST_P(LanguageScreensTest, EveryTextFitsItsBoxOnTheSchoolScreens) {
+    testing::SchoolGame game;
+    Languages::Choose(GetParam());
+    RegisterSchoolScenes(game.engine());
+    game.engine().LoadScene(SceneNames::SchoolStart);
+    game.Step(2);
+    ExpectTextsFit(game.engine(), "the players' choice");
+    game.Tap("One Player Button");
+    ASSERT_TRUE(game.StepUntilScene(SceneNames::Initialise, 900));
+    game.Step(60);
+    ExpectTextsFit(game.engine(), "the login");
+    game.TypeInto("Username", "teacher");
+    game.TypeInto("Password", "wrong");
+    game.Tap(LoginScript::buttonPath);
+    game.Step(120);
+    ExpectTextsFit(game.engine(), "the login's error");
+
+    game.Find("Password")->GetComponent<InputField>()->text.clear();
+    game.TypeInto("Password", testing::SchoolGame::PasswordOf("teacher"));
+    game.Tap(LoginScript::buttonPath);
+    ASSERT_TRUE(game.StepUntil([&] { return game.Find(LoginScript::coursePopupName) != nullptr; }));
+    game.Step(30);
+    ExpectTextsFit(game.engine(), "the course popup");
+    game.Tap(*game.Find(LoginScript::coursePopupName)->Find("Course 2"));
+    ASSERT_TRUE(game.StepUntilScene(SceneNames::LevelSelect, 900));
+    game.Step(30);
+    ExpectTextsFit(game.engine(), "the school level select");
+    game.Tap("Canvas/Slide1/Level Button 1", 30);
+    ExpectTextsFit(game.engine(), "the start-game popup");
+    game.Tap("Canvas/Start Game Popup/Close Button", 30);
+    game.Tap("ClassAdministrationButton");
+    ASSERT_TRUE(game.StepUntilScene(SceneNames::ClassAdministration, 900));
+    game.Step(10);
+    ExpectTextsFit(game.engine(), "the class registration");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageScreensTest, ::testing::Values("en", "fr", "es", "de"));

@@ -35,9 +35,9 @@ EM_JS(int, ZimblyWebGlIsSoftware, (), {
 });
 
 // A new tab, without a handle back to the game's page.
-// The browser's preferred language ("fr-FR"), or "" when it gives none.
+// The browser's preferred language ("fr-FR"); English when it gives none.
 EM_JS(void, ZimblyBrowserLanguage, (char* into, int size), {
-    var language = (typeof navigator !== 'undefined' && navigator.language) ? navigator.language : '';
+    var language = (typeof navigator !== 'undefined' && navigator.language) ? navigator.language : "en";
     stringToUTF8(language, into, size);
 });
 

@@ -88,8 +88,8 @@ void HintButton::ButtonClick() {
         if (GameObject* word = object->Find("Text")) {
             if (Text* text = word->GetComponent<Text>()) {
                 text->text = Tr(hint.kind == ProgramHint::Kind::Wrong     ? changeText
-                                         : hint.kind == ProgramHint::Kind::Missing ? addText
-                                                                                   : rightText);
+                                : hint.kind == ProgramHint::Kind::Missing ? addText
+                                                                          : rightText);
             }
         }
     }

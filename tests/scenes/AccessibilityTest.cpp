@@ -225,6 +225,10 @@ TEST_F(AccessibilityTest, ANewPlayerSwitchesTheGameToFrenchInTheSettingsAndPlays
         game.GoToFirstTopicPage();
         EXPECT_EQ(game.Find("Continue Button/Text")->GetComponent<Text>()->text, "Continuer");
         EXPECT_EQ(game.Find("Main Heading")->GetComponent<Text>()->text, "Séquences ");
+        // Read in French, without the quotation marks.
+        game.Click("Speaker Button");
+        EXPECT_EQ(game.platform.speech().Texts(),
+                  std::vector<std::string>{"Séquences. Avancer. Utilise le bloc Avancer pour guider le chat jusqu’à la case d’arrivée."});
         game.GoToFirstLevel();
         EXPECT_EQ(game.Find("Level Info/Level Title")->GetComponent<Text>()->text, "Niveau 1");
     }

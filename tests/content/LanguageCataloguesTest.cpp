@@ -121,6 +121,8 @@ TEST(LanguageCataloguesTest, EveryTextHasATranslationInEachLanguageWithTheSameVa
             EXPECT_FALSE(found->second.empty()) << file.filename().string() << ": \"" << english << "\"";
             EXPECT_EQ(Placeholders(found->second), Placeholders(english))
                 << file.filename().string() << ": the translation of \"" << english << "\" must show the same values";
+            EXPECT_EQ(std::count(found->second.begin(), found->second.end(), '{'), std::count(english.begin(), english.end(), '{'))
+                << file.filename().string() << ": a brace that is no value in \"" << found->second << "\"";
             if (where.front().find("(topic)") != std::string::npos) {
                 EXPECT_EQ(std::count(found->second.begin(), found->second.end(), '-'), std::count(english.begin(), english.end(), '-'))
                     << file.filename().string() << ": a topic name is split at its dashes: \"" << found->second << "\"";

@@ -11,6 +11,7 @@
 #include "editor/ShowSolution.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -130,7 +131,7 @@ LevelEditor BuildLevelEditor(Scene& scene, GameObject* canvas) {
     GameObject* label = scene.CreateObject("Text", solution);
     Place(*label, {0, 0}, L::solutionButtonSize, {0.5f, 0.5f});
     auto& text = label->AddComponent<Text>();
-    text.text = "Solution";
+    text.text = Tr("Solution");
     text.fontSize = 22;
     text.color = Color::FromBytes(60, 60, 80);
     text.raycastTarget = false;

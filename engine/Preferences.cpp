@@ -19,6 +19,7 @@ Preferences Load() {
     p.readAloud = Settings::GetInt(Preferences::readAloudKey, 0) != 0;
     p.calmMotion = Settings::GetInt(Preferences::calmMotionKey, 0) != 0;
     p.highContrast = Settings::GetInt(Preferences::highContrastKey, 0) != 0;
+    p.language = Settings::GetString(Preferences::languageKey);
     return p;
 }
 
@@ -35,6 +36,11 @@ bool Preferences::Save() {
     Settings::SetInt(readAloudKey, p.readAloud ? 1 : 0);
     Settings::SetInt(calmMotionKey, p.calmMotion ? 1 : 0);
     Settings::SetInt(highContrastKey, p.highContrast ? 1 : 0);
+    if (p.language.empty()) {
+        Settings::DeleteKey(languageKey);
+    } else {
+        Settings::SetString(languageKey, p.language);
+    }
     Status saved = Settings::Save();
     if (!saved) {
         Log::Warning("The settings could not be saved: " + saved.error());

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zimbly {
 
 // The player's choices of how the game looks, moves and speaks, kept in the settings file
-// (engine/Settings.h) under the keys below, each 0 or 1. Read from the file the first time an
+// (engine/Settings.h) under the keys below, each 0 or 1 (the language a code, engine/Languages.h). Read from the file the first time an
 // engine asks for them, so a new run starts with what the last one saved.
 struct Preferences {
     static constexpr std::string_view readAloudKey = "ReadAloud";
     static constexpr std::string_view calmMotionKey = "CalmMotion";
     static constexpr std::string_view highContrastKey = "HighContrast";
+    static constexpr std::string_view languageKey = "Language";
 
     // Each text with a speaker button is read when it appears.
     bool readAloud = false;
@@ -18,6 +20,8 @@ struct Preferences {
     bool calmMotion = false;
     // Darker text and edges on solid backgrounds.
     bool highContrast = false;
+    // The language chosen in the settings; empty follows the system's (Languages::Current).
+    std::string language;
 
     // This engine's preferences (the process's without an engine).
     static Preferences& Current();

@@ -3,6 +3,7 @@
 #include "editor/DetermineActiveCommands.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
@@ -86,9 +87,9 @@ void HintButton::ButtonClick() {
     if (GameObject* object = mark.Get()) {
         if (GameObject* word = object->Find("Text")) {
             if (Text* text = word->GetComponent<Text>()) {
-                text->text = std::string(hint.kind == ProgramHint::Kind::Wrong     ? changeText
-                                         : hint.kind == ProgramHint::Kind::Missing ? addText
-                                                                                   : rightText);
+                text->text = Tr(hint.kind == ProgramHint::Kind::Wrong     ? changeText
+                                : hint.kind == ProgramHint::Kind::Missing ? addText
+                                                                          : rightText);
             }
         }
     }

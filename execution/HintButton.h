@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/ui/PointerHandlers.h"
 #include "execution/ProgramHint.h"
@@ -22,9 +23,9 @@ class Text;
 // missing, with a short word beside it. The light goes when the program changes or a run starts.
 class HintButton : public Component, public PointerClickHandler {
 public:
-    static constexpr std::string_view changeText = "Change this block!";
-    static constexpr std::string_view addText = "Add this block!";
-    static constexpr std::string_view rightText = "Your blocks look right!";
+    static constexpr std::string_view changeText = Translatable("Change this block!");
+    static constexpr std::string_view addText = Translatable("Add this block!");
+    static constexpr std::string_view rightText = Translatable("Your blocks look right!");
 
     // The level's record; none: the game state's active level.
     std::shared_ptr<LevelProgress> level;

@@ -1,6 +1,7 @@
 #include "game_state/SamplerChooseCourse.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
 #include "game_state/LevelRecords.h"
@@ -22,7 +23,7 @@ void SamplerChooseCourse::GoToLevelSelect() {
         return;
     }
     if (!StartCourse().ok()) {
-        if (showProblem) showProblem(damagedSaveMessage);
+        if (showProblem) showProblem(Tr(damagedSaveMessage));
         return;
     }
     engine().LoadScene("SamplerLevelSelect");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/Result.h"
 #include "game_state/LevelProgress.h"
 
@@ -21,7 +22,7 @@ public:
     // cannot be read; set by the screen. The way out is the screen's delete button.
     std::function<void(std::string_view)> showProblem;
     static constexpr std::string_view damagedSaveMessage =
-        "Your saved stars for this course could not be read. Press the bin to start the course again.";
+        Translatable("Your saved stars for this course could not be read. Press the bin to start the course again.");
 
     // The button's action: loads the course and opens "SamplerLevelSelect"; stays on this
     // screen, with the message, when the save file is damaged.

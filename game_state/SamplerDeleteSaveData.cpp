@@ -3,6 +3,7 @@
 #include "engine/Color.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ObjectRef.h"
 #include "engine/Scene.h"
@@ -69,14 +70,14 @@ void SamplerDeleteSaveData::RegisterTemplate(TemplateRegistry& templates) {
             object->AddComponent<RectTransform>().SetSizeDelta({width, fontSize * 1.4f});
             object->transform.SetLocalPosition({0, y, 0});
             Text& added = object->AddComponent<Text>();
-            added.text = words;
+            added.text = Tr(words);
             added.fontSize = fontSize;
             added.color = Color::FromBytes(60, 60, 80);
             // The words never take the pointer: a press on a button's label is a press on the button.
             added.raycastTarget = false;
         };
-        text(root, "Question", "Delete all your stars?", 100, 44);
-        text(root, "Explanation", "Both courses start again from the first level.", 20, 26);
+        text(root, "Question", Translatable("Delete all your stars?"), 100, 44);
+        text(root, "Explanation", Translatable("Both courses start again from the first level."), 20, 26);
         auto button = [&](const char* name, const char* words, float x, Color colour,
                           void (SamplerDeleteSaveDataDialog::*answer)()) {
             GameObject* object = scene.CreateObject(name, root);
@@ -89,8 +90,8 @@ void SamplerDeleteSaveData::RegisterTemplate(TemplateRegistry& templates) {
                 if (dialog) (dialog.Get()->*answer)();
             };
         };
-        button("Yes", "Yes", -140, Color::FromBytes(240, 110, 90), &SamplerDeleteSaveDataDialog::Confirm);
-        button("No", "No", 140, Color::FromBytes(120, 200, 110), &SamplerDeleteSaveDataDialog::Cancel);
+        button("Yes", Translatable("Yes"), -140, Color::FromBytes(240, 110, 90), &SamplerDeleteSaveDataDialog::Confirm);
+        button("No", Translatable("No"), 140, Color::FromBytes(120, 200, 110), &SamplerDeleteSaveDataDialog::Cancel);
         return root;
     });
 }

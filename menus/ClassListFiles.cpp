@@ -1,6 +1,7 @@
 #include "menus/ClassListFiles.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
@@ -29,7 +30,7 @@ void ClassListFiles::Refresh() {
     }
     std::sort(files.begin(), files.end());
     if (Text* label = folderLabel.Get()) {
-        label->text = (files.empty() ? "No class lists in " : "Class lists in ") + folder.string() + (files.empty() ? " yet" : ":");
+        label->text = files.empty() ? Tr("No class lists in {0} yet", {folder.string()}) : Tr("Class lists in {0}:", {folder.string()});
     }
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         MenuButton* button = buttons[i].Get();

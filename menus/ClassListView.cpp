@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/FontMetrics.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "menus/RegisterScript.h"
@@ -31,9 +32,9 @@ std::string StateText(const RegisterScript::Row& row) {
     if (note.starts_with("ERROR: ")) note = note.substr(7);
     switch (row.state) {
         case RegisterScript::Row::State::Listed: return note;
-        case RegisterScript::Row::State::Registered: return note.empty() ? "registered" : "registered; " + note;
+        case RegisterScript::Row::State::Registered: return note.empty() ? Tr("registered") : Tr("registered; {0}", {note});
         case RegisterScript::Row::State::Skipped: return note;
-        case RegisterScript::Row::State::NotRegistered: return "not registered: " + note;
+        case RegisterScript::Row::State::NotRegistered: return Tr("not registered: {0}", {note});
     }
     return note;
 }
@@ -157,8 +158,8 @@ void ClassListView::LateUpdate() {
     const float footerY = -top + footerHeight / 2;
     if (Text* label = pageLabel.Get()) {
         const int last = std::min(count, firstRow + visible);
-        label->text = count == 0 ? "No class list yet" : "Pupils " + std::to_string(count == 0 ? 0 : firstRow + 1) + " to " +
-                                                             std::to_string(last) + " of " + std::to_string(count);
+        label->text = count == 0 ? Tr("No class list yet")
+                                 : Tr("Pupils {0} to {1} of {2}", {std::to_string(firstRow + 1), std::to_string(last), std::to_string(count)});
         Place(label, {0, footerY}, {width - 260, footerHeight - 12});
     }
     if (RectTransform* button = previousButton.Get()) button->SetAnchoredPosition({-width / 2 + 60, footerY});

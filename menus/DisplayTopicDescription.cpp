@@ -1,5 +1,6 @@
 #include "menus/DisplayTopicDescription.h"
 
+#include "engine/Languages.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
@@ -21,7 +22,7 @@ void DisplayTopicDescription::Start() {
     Text* text = Helpers::OwnText(*this, "DisplayTopicDescription");
     GameManager* manager = Helpers::LoggedInGameManager();
     if (!text || !manager) return;
-    if (auto level = manager->GetActiveLevelProgress()) text->text = OnOneLine(level->LevelDescription);
+    if (auto level = manager->GetActiveLevelProgress()) text->text = OnOneLine(Tr(level->LevelDescription));
 }
 
 }  // namespace zimbly

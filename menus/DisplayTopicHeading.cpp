@@ -1,5 +1,6 @@
 #include "menus/DisplayTopicHeading.h"
 
+#include "engine/Languages.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
@@ -23,7 +24,7 @@ void DisplayTopicHeading::Start() {
     if (!text || !manager) return;
     auto level = manager->GetActiveLevelProgress();
     if (!level) return;
-    std::vector<std::string> pieces = SplitTopicName(level->TopicName);
+    std::vector<std::string> pieces = SplitTopicName(Tr(level->TopicName));
     if (headingType == HeadingType::MainHeading) {
         text->text = pieces[0];
     } else if (pieces.size() >= 2) {

@@ -1,6 +1,7 @@
 #include "menus/HideAndShowNextPageButton.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "game_state/GameManager.h"
 #include "game_state/ProgressRules.h"
 #include "menus/HideAndShow.h"
@@ -45,11 +46,11 @@ void HideAndShowNextPageButton::OnPointerClick() {
         manager->shouldShowCertificate = true;
         engine().LoadScene(SceneNames::SamplerLevelSelect);
     } else {
-        if (heading) heading->text = "Not enough stars!";
+        if (heading) heading->text = Tr("Not enough stars!");
         if (message) {
-            message->text = "You need " + std::to_string(Helpers::numberOfStarsToUnlockChallenges - numberOfStarsEarned) +
-                            " more stars to unlock the Challenge levels. Try replaying levels where you earned fewer "
-                            "than 3 stars.";
+            message->text = Tr("You need {0} more stars to unlock the Challenge levels. Try replaying levels where you earned "
+                               "fewer than 3 stars.",
+                               {std::to_string(Helpers::numberOfStarsToUnlockChallenges - numberOfStarsEarned)});
         }
     }
     HideObject();

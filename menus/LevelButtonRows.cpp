@@ -1,6 +1,7 @@
 #include "menus/LevelButtonRows.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/StartGamePopup.h"
@@ -87,7 +88,7 @@ int FillRow(GameObject& rowObject, const Row& row, const LevelList& levels, int&
             } else {
                 if (Text* number = NumberText(*button)) {
                     number->text = !style.startNumbering ? std::to_string(levelNumber)
-                                   : slot == 0           ? std::string("START")
+                                   : slot == 0           ? Tr("START")
                                                          : std::to_string(levelNumber - 1);
                 }
                 DrawButtonOpen(*button, *level, current == row.nextLevel, style);
@@ -98,7 +99,7 @@ int FillRow(GameObject& rowObject, const Row& row, const LevelList& levels, int&
             if (auto* opener = button->GetComponent<StartGamePopupOpener>()) {
                 opener->starsObtained = level ? level->Score / oneStar : 0;
                 opener->showStars = current != row.topicFirst;
-                opener->title = "Level " + std::to_string(levelNumber);
+                opener->title = Tr("Level {0}", {std::to_string(levelNumber)});
             }
             if (auto* loader = button->GetComponent<SelectScene>()) loader->SetLevelIndex(current);
             ++current;

@@ -1,6 +1,7 @@
 #include "menus/LevelSelectMenu.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
@@ -22,8 +23,8 @@ Text* TextNamed(Engine& engine, const char* name) {
 }  // namespace
 
 std::string LevelSelectMenu::ChallengesLockedMessage(int stars) {
-    return "You have " + std::to_string(stars) + " stars in this section.\nYou need " +
-           std::to_string(Helpers::numberOfStarsToUnlockChallenges - stars) + " more to unlock the Challenge levels.";
+    return Tr("You have {0} stars in this section.\nYou need {1} more to unlock the Challenge levels.",
+              {std::to_string(stars), std::to_string(Helpers::numberOfStarsToUnlockChallenges - stars)});
 }
 
 void LevelSelectMenu::Start() {
@@ -73,7 +74,7 @@ void LevelSelectMenu::DisplayLevelSelectMenu() {
     const int next = LevelButtonRows::FindNextLevelToPlay(manager->LevelProgressList(), first, topic.NumberOfLevels,
                                                           manager->NumberOfOneStarsAllowed(), slideNumber == 0);
     const bool locked = !firstLevel->Enabled;
-    if (unlockText) unlockText->text = locked ? lockedTopicMessage : "";
+    if (unlockText) unlockText->text = locked ? Tr(lockedTopicMessage) : "";
     if (unlockPanel) unlockPanel->SetActive(locked);
 
     DrawButtonsAndHeadings(topic, locked, next);
@@ -89,7 +90,7 @@ void LevelSelectMenu::DisplayLevelSelectMenu() {
 void LevelSelectMenu::DrawButtonsAndHeadings(const TopicData& topic, bool locked, int nextLevel) {
     GameManager& manager = *GameManager::instance;
     const LevelList& levels = manager.LevelProgressList();
-    if (auto firstLevel = Helpers::LevelAt(topic.OffsetIndex); levelsText && firstLevel) levelsText->text = firstLevel->TopicName;
+    if (auto firstLevel = Helpers::LevelAt(topic.OffsetIndex); levelsText && firstLevel) levelsText->text = Tr(firstLevel->TopicName);
     levelNumber = 1;
     const LevelButtonRows::Style style = ButtonStyle();
 
@@ -119,7 +120,7 @@ void LevelSelectMenu::DrawButtonsAndHeadings(const TopicData& topic, bool locked
     row.topicLocked = locked || challengesLocked;
     row.start = afterNormal;
     if (challenges) LevelButtonRows::FillRow(*challenges, row, levels, levelNumber, style);
-    if (challengesHeading) challengesHeading->text = topic.NumberOfChallengeLevels > 0 ? "Challenges" : "";
+    if (challengesHeading) challengesHeading->text = topic.NumberOfChallengeLevels > 0 ? Tr("Challenges") : "";
 }
 
 LevelButtonRows::Style LevelSelectMenu::ButtonStyle() const {

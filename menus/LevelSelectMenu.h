@@ -3,6 +3,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/ui/Text.h"
 #include "game_state/TopicData.h"
@@ -22,7 +23,7 @@ namespace zimbly {
 // "ChallengesHeading", and the challenge lock's "ChallengesText" and "ChallengesPanel".
 class LevelSelectMenu : public Component {
 public:
-    static constexpr const char* lockedTopicMessage = "Please ask your teacher to unlock this section for you.";
+    static constexpr const char* lockedTopicMessage = Translatable("Please ask your teacher to unlock this section for you.");
 
     ObjectRef<Text> unlockText;
     // The panel behind `unlockText`, shown only while the text has something to say.

@@ -4,6 +4,7 @@
 #include "engine/CharConv.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "engine/ui/Image.h"
@@ -99,7 +100,7 @@ void LoginScript::SetButtonState(bool trying) {
         // Faded while it waits, so that a child sees the press was taken and need not press again.
         if (Image* image = loginButton->GetComponent<Image>()) image->color.a = trying ? 0.55f : 1.0f;
     }
-    if (loginButtonText) loginButtonText->text = std::string(trying ? tryingCaption : loginCaption);
+    if (loginButtonText) loginButtonText->text = Tr(trying ? tryingCaption : loginCaption);
 }
 
 void LoginScript::ClearErrorMessage() {
@@ -196,7 +197,7 @@ void LoginScript::LoginSuccess(const std::vector<std::string>& datas) {
 void LoginScript::LoginError(const std::string& errorMessage) {
     isTryingToLogIn = false;
     const std::string shown =
-        errorMessage.find("ERROR") != std::string::npos ? std::string(wrongLoginMessage) : errorMessage;
+        errorMessage.find("ERROR") != std::string::npos ? Tr(wrongLoginMessage) : Tr(errorMessage);
     if (textErrorMessage) textErrorMessage->text = shown;
     std::string logged = errorMessage;
     if (auto at = logged.find("ERROR: "); at != std::string::npos) logged.replace(at, 7, "Login failed: ");

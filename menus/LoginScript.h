@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 
 #include <functional>
@@ -30,10 +31,10 @@ public:
     // The course popup: the template the PopupOpener on this object opens, and its instance.
     static constexpr const char* coursePopupTemplate = "PopupSelectCourse";
     static constexpr const char* coursePopupName = "PopupSelectCourse(Clone)";
-    static constexpr std::string_view loginCaption = "Login";
-    static constexpr std::string_view tryingCaption = "Logging in...";
+    static constexpr std::string_view loginCaption = Translatable("Login");
+    static constexpr std::string_view tryingCaption = Translatable("Logging in...");
     static constexpr std::string_view wrongLoginMessage =
-        "Unable to login! Please check your username and password and try again.";
+        Translatable("Unable to login! Please check your username and password and try again.");
     // The account LoginTest types: the build settings ZIMBLY_TEST_LOGIN_USERNAME and
     // ZIMBLY_TEST_LOGIN_PASSWORD, empty by default (then the test login does nothing).
     static const std::string testUsername;

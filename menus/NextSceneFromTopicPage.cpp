@@ -1,6 +1,7 @@
 #include "menus/NextSceneFromTopicPage.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
 #include "menus/MenuHelpers.h"
@@ -27,7 +28,7 @@ void NextSceneFromTopicPage::Start() {
     if (isNextLevelEnabled) {
         if (padlockImage) padlockImage->SetActive(false);
     } else {
-        if (buttonText) buttonText->text = "Menu";
+        if (buttonText) buttonText->text = Tr("Menu");
         if (mainText) mainText->text = lockedMessage;
     }
 }

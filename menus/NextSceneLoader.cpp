@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
@@ -188,7 +189,7 @@ void NextSceneLoader::LoginError(const std::string& errorMessage) {
 }
 
 std::string NextSceneLoader::WhoseTurnMessage(const std::string& username) {
-    return "It's " + username + "'s turn!\nPass the computer to " + username + ".";
+    return Tr("It's {0}'s turn!\nPass the computer to {0}.", {username});
 }
 
 void NextSceneLoader::LoadScene() {

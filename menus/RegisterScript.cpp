@@ -2,6 +2,7 @@
 
 #include "engine/DataFolder.h"
 #include "engine/FileSystem.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/ui/InputField.h"
@@ -57,7 +58,7 @@ void RegisterScript::RegisterAStudent() {
                             inputClassID.Get(),   inputFirstname.Get(), inputLastname.Get()};
     Text* message = formMessage.Get();
     auto tell = [message](std::string_view text) {
-        if (message) message->text = text;
+        if (message) message->text = Tr(text);
     };
     if (std::any_of(std::begin(fields), std::end(fields), [](InputField* f) { return f == nullptr; })) {
         Log::Error(missingFields);
@@ -71,10 +72,10 @@ void RegisterScript::RegisterAStudent() {
     }
     Keystile_Manager* manager = Keystile::Manager();
     if (!manager) {
-        tell("The screen has no connection to the school server.");
+        tell(Translatable("The screen has no connection to the school server."));
         return;
     }
-    tell("Registering " + inputUsername->text + "...");
+    if (message) message->text = Tr("Registering {0}...", {inputUsername->text});
     // The login screen sends the filtered, lower-case form of what a pupil types, so that is
     // the form the password must be registered in for the pupil to be able to log in.
     manager->ExecuteOnServer("RegisterStudent", CallbackOn(*this, &RegisterScript::FormSuccess),
@@ -88,12 +89,12 @@ void RegisterScript::RegisterAStudent() {
 void RegisterScript::FormSuccess(const std::vector<std::string>& datas) {
     const std::string answer = datas.empty() ? "" : datas[0];
     Log::Info("Registration succeeded: " + answer);
-    if (Text* message = formMessage.Get()) message->text = answer.empty() ? "Registered." : answer + ".";
+    if (Text* message = formMessage.Get()) message->text = answer.empty() ? Tr("Registered.") : answer + ".";
 }
 
 void RegisterScript::FormError(const std::string& errorMessage) {
     Log::Warning(errorMessage);
-    if (Text* message = formMessage.Get()) message->text = "Not registered: " + errorMessage;
+    if (Text* message = formMessage.Get()) message->text = Tr("Not registered: {0}", {errorMessage});
 }
 
 // ---- The class list ----
@@ -102,14 +103,14 @@ void RegisterScript::LoadListFile() {
     if (running) return;
     const std::string typed = inputListPath ? Trimmed(inputListPath->text) : "";
     if (typed.empty()) {
-        Say("Please type the path of a class list file, or choose one below.");
+        Say(Tr("Please type the path of a class list file, or choose one below."));
         return;
     }
     std::filesystem::path path(typed);
     if (path.is_relative()) path = ClassListFolder() / path;
     auto text = ReadFile(path, maximumListBytes);
     if (!text) {
-        Say("The class list " + path.string() + " could not be read: " + text.error());
+        Say(Tr("The class list {0} could not be read: {1}", {path.string(), text.error()}));
         return;
     }
     SetClassList(*text, path.filename().string());
@@ -119,10 +120,10 @@ void RegisterScript::UsePastedList() {
     if (running) return;
     const std::string pasted = inputPastedList ? inputPastedList->text : "";
     if (Trimmed(pasted).empty()) {
-        Say("Please paste or type a class list: forename,surname|forename,surname|...");
+        Say(Tr("Please paste or type a class list: forename,surname|forename,surname|..."));
         return;
     }
-    SetClassList(pasted, "the pasted list");
+    SetClassList(pasted, Tr("the pasted list"));
 }
 
 void RegisterScript::SetClassList(std::string_view text, std::string_view source) {
@@ -138,14 +139,14 @@ void RegisterScript::SetClassList(std::string_view text, std::string_view source
         row.pupil = pupil;
         if (!pupil.HasBothNames()) {
             ++withoutName;
-            row.note = pupil.surname.empty() ? "no surname: will be skipped" : "no forename: will be skipped";
+            row.note = pupil.surname.empty() ? Tr("no surname: will be skipped") : Tr("no forename: will be skipped");
         }
         rows.push_back(std::move(row));
     }
     // The names each pupil would get, shown before anything is sent.
     if (ModifyScript* preview = GetComponent<ModifyScript>()) preview->ModifyStudents();
-    std::string said = std::to_string(numberOfStudentsToRegister) + " pupils in " + std::string(source) + ".";
-    if (withoutName > 0) said += " " + std::to_string(withoutName) + " without a full name will be skipped.";
+    std::string said = Tr("{0} pupils in {1}.", {std::to_string(numberOfStudentsToRegister), source});
+    if (withoutName > 0) said += " " + Tr("{0} without a full name will be skipped.", {std::to_string(withoutName)});
     Say(said);
 }
 
@@ -154,26 +155,26 @@ void RegisterScript::SetClassList(std::string_view text, std::string_view source
 void RegisterScript::RegisterStudents() {
     if (running) return;
     if (studentList.empty()) {
-        Say("Please open a class list first.");
+        Say(Tr("Please open a class list first."));
         return;
     }
     runTeacherEmail = inputTeacherEmail ? Trimmed(inputTeacherEmail->text) : "";
     runPassword = inputInitialPassword ? inputInitialPassword->text : "";
     runClassId = inputListClassID ? Trimmed(inputListClassID->text) : "";
     if (PupilNames::PupilEmail(runTeacherEmail, "x").empty()) {
-        Say("Please give your e-mail address (such as name@school.example): each pupil gets one made from it.");
+        Say(Tr("Please give your e-mail address (such as name@school.example): each pupil gets one made from it."));
         return;
     }
     if (PupilNames::LoginForm(runPassword).size() < 3) {
-        Say("The initial password needs at least 3 letters or digits.");
+        Say(Tr("The initial password needs at least 3 letters or digits."));
         return;
     }
     if (!IsClassId(runClassId)) {
-        Say("Please give the class id: the number of the class on the school server.");
+        Say(Tr("Please give the class id: the number of the class on the school server."));
         return;
     }
     if (!Keystile::Manager() || !Keystile::Session().LoggedIn) {
-        Say("Please log in as a teacher first.");
+        Say(Tr("Please log in as a teacher first."));
         return;
     }
     for (Row& row : rows) {
@@ -191,7 +192,7 @@ void RegisterScript::RegisterStudents() {
     running = true;
     shouldRegister = true;
     Log::Info("Number of students = " + std::to_string(numberOfStudentsToRegister));
-    Say("Registering " + std::to_string(numberOfStudentsToRegister) + " pupils...");
+    Say(Tr("Registering {0} pupils...", {std::to_string(numberOfStudentsToRegister)}));
 }
 
 void RegisterScript::Update() {
@@ -205,7 +206,7 @@ void RegisterScript::Update() {
     if (!pupil.HasBothNames()) {
         Row& row = rows[static_cast<std::size_t>(studentNum)];
         row.state = Row::State::Skipped;
-        row.note = pupil.surname.empty() ? "no surname: skipped" : "no forename: skipped";
+        row.note = pupil.surname.empty() ? Tr("no surname: skipped") : Tr("no forename: skipped");
         Log::Warning("Line " + std::to_string(pupil.line) + " (" + FullName(pupil) + ") has no " +
                      (pupil.surname.empty() ? "surname" : "forename") + " and was skipped.");
         NextPupil();
@@ -223,13 +224,13 @@ void RegisterScript::RegisterStudent(const std::string& teacherEmail, const std:
     Log::Info(email + " " + username + " " + first + " " + last + " " + classid);
     if (studentNum < static_cast<int>(rows.size())) {
         rows[static_cast<std::size_t>(studentNum)].username = username;
-        Say("Registering " + FullName(studentList[static_cast<std::size_t>(studentNum)]) + " as " + username + "... (" +
-            std::to_string(studentNum + 1) + " of " + std::to_string(numberOfStudentsToRegister) + ")");
+        Say(Tr("Registering {0} as {1}... ({2} of {3})", {FullName(studentList[static_cast<std::size_t>(studentNum)]), username,
+                                                           std::to_string(studentNum + 1), std::to_string(numberOfStudentsToRegister)}));
     }
     shouldRegister = false;
     Keystile_Manager* manager = Keystile::Manager();
     if (!manager) {
-        EndRun("The screen lost its connection to the school server.");
+        EndRun(Tr("The screen lost its connection to the school server."));
         return;
     }
     manager->ExecuteOnServer("RegisterStudent", CallbackOn(*this, &RegisterScript::RegisterSuccess),
@@ -267,13 +268,13 @@ void RegisterScript::RegisterError(const std::string& errorMessage) {
         case Refusal::NameTaken:
             transportFailuresInARow = 0;
             if (answerLostForThisName) {
-                row.note = "may also have been registered as " + row.username + " when the connection failed";
+                row.note = Tr("may also have been registered as {0} when the connection failed", {row.username});
                 answerLostForThisName = false;
             }
             if (duplicateId + 1 >= maximumNamedAttempts) {
                 row.state = Row::State::NotRegistered;
-                row.note = "the names " + PupilNames::RegistrationUsername(row.pupil.forename, row.pupil.surname) + " to " +
-                           row.username + " are all taken";
+                row.note = Tr("the names {0} to {1} are all taken",
+                              {PupilNames::RegistrationUsername(row.pupil.forename, row.pupil.surname), row.username});
                 NextPupil();
                 return;
             }
@@ -284,14 +285,14 @@ void RegisterScript::RegisterError(const std::string& errorMessage) {
             // The same name again: the request may not have arrived at all.
             answerLostForThisName = true;
             if (++transportFailuresInARow >= maximumTransportFailures) {
-                row.note = "the school server could not be reached";
-                EndRun("The school server could not be reached " + std::to_string(maximumTransportFailures) +
-                       " times in a row, so the run stopped. (" + errorMessage + ")");
+                row.note = Tr("the school server could not be reached");
+                EndRun(Tr("The school server could not be reached {0} times in a row, so the run stopped. ({1})",
+                          {std::to_string(maximumTransportFailures), errorMessage}));
                 return;
             }
             pausedUntil = Time::time() + std::min(maximumPauseSeconds, std::pow(2.0f, static_cast<float>(transportFailuresInARow - 1)));
-            Say("The school server did not answer; trying " + row.username + " again in " +
-                std::to_string(static_cast<int>(pausedUntil - Time::time() + 0.5f)) + " s...");
+            Say(Tr("The school server did not answer; trying {0} again in {1} s...",
+                   {row.username, std::to_string(static_cast<int>(pausedUntil - Time::time() + 0.5f))}));
             shouldRegister = true;
             return;
         }
@@ -303,8 +304,8 @@ void RegisterScript::RegisterError(const std::string& errorMessage) {
             return;
         case Refusal::EveryPupil:
             row.note = errorMessage;
-            EndRun("The school server refused: " +
-                   (errorMessage.starts_with("ERROR: ") ? errorMessage.substr(7) : errorMessage) + " The run stopped.");
+            EndRun(Tr("The school server refused: {0} The run stopped.",
+                      {errorMessage.starts_with("ERROR: ") ? errorMessage.substr(7) : errorMessage}));
             return;
     }
 }
@@ -328,7 +329,7 @@ void RegisterScript::EndRun(const std::string& why) {
     for (Row& row : rows) {
         if (row.state == Row::State::Listed) {
             row.state = Row::State::NotRegistered;
-            row.note = row.note.empty() ? "not sent" : row.note;
+            row.note = row.note.empty() ? Tr("not sent") : row.note;
         }
     }
     // A hand-out of an earlier run is never overwritten: the teacher may not have printed it.
@@ -345,13 +346,17 @@ void RegisterScript::EndRun(const std::string& why) {
     std::string written;
     if (!path.empty() && WriteFileAtomic(path, HandOutText()).ok()) {
         handOutFile = path;
-        written = " The list is in " + path.string() + ".";
+        written = " " + Tr("The list is in {0}.", {path.string()});
     } else {
-        written = " The list could not be written to the data folder.";
+        written = " " + Tr("The list could not be written to the data folder.");
     }
     const std::string counts = Counts() + ".";
     Log::Info((why.empty() ? "Class registration finished: " : "Class registration stopped: ") + counts);
-    Say((why.empty() ? "Done: " + counts : why + " " + counts) + written);
+    int registeredCount = 0, notRegisteredCount = 0;
+    for (const Row& row : rows) (row.state == Row::State::Registered ? registeredCount : notRegisteredCount)++;
+    const std::string shownCounts =
+        Tr("{0} registered, {1} not registered.", {std::to_string(registeredCount), std::to_string(notRegisteredCount)});
+    Say((why.empty() ? Tr("Done: {0}", {shownCounts}) : why + " " + shownCounts) + written);
 }
 
 std::string RegisterScript::HandOutText() const {

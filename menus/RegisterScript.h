@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "game_state/ClassList.h"
 
@@ -29,8 +30,8 @@ public:
     static constexpr int maximumTransportFailures = 5;
     static constexpr float maximumPauseSeconds = 30;
 
-    static constexpr std::string_view missingFields = "Please specify all fields needed to the action Keystile_Register.";
-    static constexpr std::string_view passwordsDontMatch = "Your passwords don't match.";
+    static constexpr std::string_view missingFields = Translatable("Please specify all fields needed to the action Keystile_Register.");
+    static constexpr std::string_view passwordsDontMatch = Translatable("Your passwords don't match.");
 
     // The form.
     ObjectRef<InputField> inputUsername;

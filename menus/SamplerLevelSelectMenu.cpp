@@ -1,6 +1,7 @@
 #include "menus/SamplerLevelSelectMenu.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
@@ -82,12 +83,12 @@ void SamplerLevelSelectMenu::DisplayLevelSelectMenu() {
 
     if (manager->shouldShowCertificate) {
         slideNumber = maxSlideNumber - 1;
-        if (certificateHeading) certificateHeading->text = "Congratulations!";
-        if (certificateMessage) certificateMessage->text = "You completed Zimbly - Sampler";
+        if (certificateHeading) certificateHeading->text = Tr("Congratulations!");
+        if (certificateMessage) certificateMessage->text = Tr("You completed Zimbly - Sampler");
         manager->shouldShowCertificate = false;
     } else {
-        if (certificateHeading) certificateHeading->text = "Certificate";
-        if (certificateMessage) certificateMessage->text = "Zimbly - Sampler";
+        if (certificateHeading) certificateHeading->text = Tr("Certificate");
+        if (certificateMessage) certificateMessage->text = Tr("Zimbly - Sampler");
     }
     if (backgroundChooser) backgroundChooser->ChangeBackground(slideNumber);
 
@@ -118,7 +119,7 @@ void SamplerLevelSelectMenu::DisplayLevelSelectMenu() {
 void SamplerLevelSelectMenu::DrawTopic(const TopicData& topic, bool locked, int nextLevel) {
     GameManager& manager = *GameManager::instance;
     auto firstLevel = Helpers::LevelAt(topic.OffsetIndex);
-    if (levelsText && firstLevel) levelsText->text = firstLevel->TopicName;
+    if (levelsText && firstLevel) levelsText->text = Tr(firstLevel->TopicName);
     levelNumber = 1;
     if (!slide1) return;
     LevelButtonRows::Row row;

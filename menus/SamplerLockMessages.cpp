@@ -1,5 +1,6 @@
 #include "menus/SamplerLockMessages.h"
 
+#include "engine/Languages.h"
 #include "engine/Time.h"
 #include "game_state/GameManager.h"
 #include "menus/LevelButtonRows.h"
@@ -24,12 +25,12 @@ const LevelProgress* At(const LevelList& levels, int index) {
 // taken whole.
 std::string ShortTopicName(const LevelList& levels, const TopicData& topic) {
     const LevelProgress* first = At(levels, topic.OffsetIndex);
-    if (!first) return "last";
-    std::string name = first->TopicName;
+    if (!first) return Tr("last");
+    std::string name = Tr(first->TopicName);
     if (const std::size_t dash = name.find('-'); dash != std::string::npos) name = name.substr(dash + 1);
     while (!name.empty() && name.front() == ' ') name.erase(name.begin());
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name.empty() ? "last" : name;
+    return name.empty() ? Tr("last") : name;
 }
 
 // The number on a topic's button of the level at `index`: START is 0, the level after it 1.
@@ -40,12 +41,12 @@ int NumberInTopic(const TopicData& topic, int index) { return index - topic.Offs
 std::string SamplerLockMessages::LockedLevelMessage(const LevelList& levels, const TopicData& topic, int nextLevel,
                                                     int firstNumber) {
     const int number = NumberInTopic(topic, nextLevel) + firstNumber;
-    if (number <= 0) return "Press START first!";
+    if (number <= 0) return Tr("Press START first!");
     const LevelProgress* next = At(levels, nextLevel);
     // The next level to play has one star already: the topic holds more one-star results than
     // allowed, and this is the one to better.
-    if (next && next->Score == oneStar) return "Get 2 stars on level " + std::to_string(number) + " first!";
-    return "Finish level " + std::to_string(number) + " first!";
+    if (next && next->Score == oneStar) return Tr("Get 2 stars on level {0} first!", {std::to_string(number)});
+    return Tr("Finish level {0} first!", {std::to_string(number)});
 }
 
 std::string SamplerLockMessages::LockedTopicMessage(const LevelList& levels, const TopicList& topics, int topicIndex,
@@ -54,17 +55,17 @@ std::string SamplerLockMessages::LockedTopicMessage(const LevelList& levels, con
     const TopicData& before = topics[static_cast<std::size_t>(topicIndex - 1)];
     const std::string name = ShortTopicName(levels, before);
     const LevelProgress* last = At(levels, before.OffsetIndex + before.NumberOfLevels - 1);
-    if (!last || last->Score <= 0) return "Finish the " + name + " levels first!";
+    if (!last || last->Score <= 0) return Tr("Finish the {0} levels first!", {name});
     // Finished, with too many one-star results: the one that went over the allowance (the
     // introduction page never counts) is the one to better.
     int oneStars = 0;
     for (int i = before.OffsetIndex + 1; i < before.OffsetIndex + before.NumberOfLevels; ++i) {
         const LevelProgress* level = At(levels, i);
         if (level && level->Score == oneStar && ++oneStars > allowed) {
-            return "Get 2 stars on level " + std::to_string(NumberInTopic(before, i)) + " of " + name + " first!";
+            return Tr("Get 2 stars on level {0} of {1} first!", {std::to_string(NumberInTopic(before, i)), name});
         }
     }
-    return "Finish the " + name + " levels first!";
+    return Tr("Finish the {0} levels first!", {name});
 }
 
 int SamplerLockMessages::SlideShown() const {

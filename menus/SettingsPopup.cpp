@@ -1,21 +1,24 @@
 #include "menus/SettingsPopup.h"
 
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "sound/SoundPlayer.h"
 
 namespace zimbly {
 
 std::vector<SettingsPopup::Choice> SettingsPopup::StandardChoices() {
     return {
-        {"Read Aloud", "Read texts aloud by themselves", &Preferences::readAloud, {}},
-        {"Calm Motion", "Calmer motion", &Preferences::calmMotion, {}},
-        {"High Contrast", "High contrast", &Preferences::highContrast, {}},
+        {"Read Aloud", Translatable("Read texts aloud by themselves"), &Preferences::readAloud, {}},
+        {"Calm Motion", Translatable("Calmer motion"), &Preferences::calmMotion, {}},
+        {"High Contrast", Translatable("High contrast"), &Preferences::highContrast, {}},
     };
 }
 
 void SettingsPopup::Start() {
     contrastWhenOpened = Preferences::Current().highContrast;
+    languageWhenOpened = std::string(Languages::Current());
     ShowTicks();
 }
 
@@ -23,6 +26,9 @@ void SettingsPopup::ShowTicks() {
     const Preferences& now = Preferences::Current();
     for (Choice& choice : choices) {
         if (Image* box = choice.tickBox.Get()) box->sprite = now.*choice.value ? "tick-box-on" : "tick-box-off";
+    }
+    for (LanguageChoice& language : languages) {
+        if (Image* box = language.tickBox.Get()) box->sprite = language.code == Languages::Current() ? "tick-box-on" : "tick-box-off";
     }
 }
 
@@ -35,10 +41,20 @@ void SettingsPopup::Toggle(std::size_t index) {
     ShowTicks();
 }
 
+void SettingsPopup::ChooseLanguage(std::size_t index) {
+    if (index >= languages.size() || !IsOpen()) return;
+    SoundPlayer::PlayClickButton();
+    Languages::Choose(languages[index].code);
+    for (auto& [text, english] : translatedTexts) {
+        if (Text* shown = text.Get()) shown->text = Tr(english);
+    }
+    ShowTicks();
+}
+
 void SettingsPopup::Done() {
     if (!IsOpen()) return;
     SoundPlayer::PlayClickButton();
-    const bool rebuild = Preferences::Current().highContrast != contrastWhenOpened;
+    const bool rebuild = Preferences::Current().highContrast != contrastWhenOpened || Languages::Current() != languageWhenOpened;
     Close();
     if (rebuild) engine().LoadScene(engine().ActiveSceneBuildIndex());
 }

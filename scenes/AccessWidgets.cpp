@@ -1,6 +1,7 @@
 #include "scenes/AccessWidgets.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
@@ -21,11 +22,14 @@ namespace {
 
 using namespace ScreenWidgets;
 
-constexpr Vector2 kPopupSize{780, 470};
+constexpr Vector2 kPopupSize{780, 560};
 constexpr float kRowWidth = 680;
 constexpr float kRowHeight = 80;
 constexpr float kRowGap = 92;
-constexpr float kFirstRowY = 95;
+constexpr float kFirstRowY = 48;
+// The languages' row, above the others: a button per language, named in the language itself.
+constexpr float kLanguageRowY = 140;
+constexpr float kLanguageGap = 8;
 const Color kRowColour = Color::FromBytes(236, 244, 252);
 
 }  // namespace
@@ -59,8 +63,26 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     auto& popup = root->AddComponent<SettingsPopup>();
     if (strong) popup.backdropColor = {0, 0, 0, 0.85f};
     const Color words = strong ? Color::Black() : ink;
-    Text& heading = AddText(scene, root, "Heading", {0, 185}, {600, 70}, "Settings", 52, words);
+    Text& heading = AddText(scene, root, "Heading", {0, 230}, {600, 70}, Tr("Settings"), 52, words);
     std::vector<Text*> spoken{&heading};
+    popup.translatedTexts.emplace_back(&heading, "Settings");
+
+    GameObject* languageRow = AddRect(scene, root, "Language", {0, kLanguageRowY}, {kRowWidth, kRowHeight});
+    const float languageWidth = (kRowWidth - kLanguageGap * (gameLanguages.size() - 1)) / static_cast<float>(gameLanguages.size());
+    for (std::size_t i = 0; i < gameLanguages.size(); ++i) {
+        const GameLanguage& language = gameLanguages[i];
+        const float x = -kRowWidth / 2 + languageWidth / 2 + (languageWidth + kLanguageGap) * static_cast<float>(i);
+        GameObject* button = AddPanel(scene, languageRow, language.code, {x, 0}, {languageWidth, kRowHeight}, strong ? Color::White() : kRowColour);
+        auto& choice = popup.languages.emplace_back();
+        choice.code = std::string(language.code);
+        choice.tickBox = AddPanel(scene, button, "Tick Box", {-languageWidth / 2 + 26, 0}, {40, 40}, Color::White(), "tick-box-off")
+                             ->GetComponent<Image>();
+        // Each name is the language's own, the same whichever language the game speaks.
+        AddText(scene, button, "Label", {20, 0}, {languageWidth - 56, kRowHeight}, language.name, 28, words);
+        button->AddComponent<MenuButton>().onClick = [ref = ObjectRef<SettingsPopup>(popup), i] {
+            if (ref) ref->ChooseLanguage(i);
+        };
+    }
 
     popup.choices = SettingsPopup::StandardChoices();
     for (std::size_t i = 0; i < popup.choices.size(); ++i) {
@@ -69,7 +91,8 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
         GameObject* row = AddPanel(scene, root, choice.name, {0, y}, {kRowWidth, kRowHeight}, strong ? Color::White() : kRowColour);
         choice.tickBox = AddPanel(scene, row, "Tick Box", {-kRowWidth / 2 + 50, 0}, {64, 64}, Color::White(), "tick-box-off")
                              ->GetComponent<Image>();
-        spoken.push_back(&AddText(scene, row, "Label", {40, 0}, {kRowWidth - 120, kRowHeight}, choice.label, 32, words));
+        spoken.push_back(&AddText(scene, row, "Label", {40, 0}, {kRowWidth - 120, kRowHeight}, Tr(choice.label), 32, words));
+        popup.translatedTexts.emplace_back(spoken.back(), choice.label);
         row->AddComponent<MenuButton>().onClick = [ref = ObjectRef<SettingsPopup>(popup), i] {
             if (ref) ref->Toggle(i);
         };
@@ -78,7 +101,8 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     // A child who cannot read yet hears what each row is.
     AddSpeakerButton(scene, root, "Speaker Button", {kPopupSize.x / 2 - 55, kPopupSize.y / 2 - 50}, spoken, 60);
 
-    GameObject* done = AddButton(scene, root, "Done Button", {0, -182}, {240, 84}, easyGreen, "OK", 44);
+    GameObject* done = AddButton(scene, root, "Done Button", {0, -225}, {240, 84}, easyGreen, Tr("OK"), 44);
+    popup.translatedTexts.emplace_back(done->Find("Text")->GetComponent<Text>(), "OK");
     done->GetComponent<MenuButton>()->onClick = MenuButton::Calls(static_cast<SettingsPopup&>(popup), &SettingsPopup::Done);
     popup.ShowTicks();
     popup.Open();

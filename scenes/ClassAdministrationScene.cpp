@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
@@ -85,27 +86,27 @@ void BuildClassAdministration(Scene& scene) {
     admin->AddComponent<ModifyScript>();
 
     GameObject* title = AddPlacedPanel(scene, canvas, "Title", -25, -46.5f, 48, 6, Color{0, 0, 0, 0});
-    AddText(scene, title, "Text", {0, 0}, {600, 40}, "Register pupils", 32, ink);
+    AddText(scene, title, "Text", {0, 0}, {600, 40}, Tr("Register pupils"), 32, ink);
     GameObject* back = AddPlacedPanel(scene, canvas, "Back", 38, -46.5f, 22, 6, teacherPurple);
     back->AddComponent<MenuButton>().onClick = [ref = ObjectRef<GameObject>(back)] {
         if (GameObject* alive = ref.Get()) alive->GetEngine().LoadScene(SceneNames::LevelSelect);
     };
-    AddText(scene, back, "Text", {0, 0}, {260, 40}, "Back to the levels", 24, Color::White());
+    AddText(scene, back, "Text", {0, 0}, {260, 40}, Tr("Back to the levels"), 24, Color::White());
 
     // One pupil, typed in.
     GameObject* formPanel = AddPlacedPanel(scene, canvas, "PupilFormPanel", -25, -24.75f, 48, 37.5f, panelColour);
     GameObject* form = AddRect(scene, formPanel, "PupilForm", {0, 0}, {614, 262});
     form->AddComponent<StickToTop>().margin = 4;
-    AddLeftHeading(scene, form, "Heading", 112, "One pupil");
+    AddLeftHeading(scene, form, "Heading", 112, Tr("One pupil"));
     constexpr float left = -150, right = 150, half = 285;
-    registration.inputFirstname = &AddField(scene, form, "Forename", {left, 66}, half, "Forename");
-    registration.inputLastname = &AddField(scene, form, "Surname", {right, 66}, half, "Surname");
-    registration.inputUsername = &AddField(scene, form, "Username", {left, 22}, half, "User name");
-    registration.inputEmail = &AddField(scene, form, "Email", {right, 22}, half, "E-mail address");
-    registration.inputPassword = &AddField(scene, form, "Password", {left, -22}, half, "Password", true);
-    registration.inputConfirmPassword = &AddField(scene, form, "ConfirmPassword", {right, -22}, half, "Password again", true);
-    registration.inputClassID = &AddField(scene, form, "ClassID", {left, -66}, half, "Class id");
-    GameObject* registerOne = AddButton(scene, form, "RegisterPupil", {right, -66}, {half, 42}, buttonBlue, "Register pupil", 24);
+    registration.inputFirstname = &AddField(scene, form, "Forename", {left, 66}, half, Tr("Forename"));
+    registration.inputLastname = &AddField(scene, form, "Surname", {right, 66}, half, Tr("Surname"));
+    registration.inputUsername = &AddField(scene, form, "Username", {left, 22}, half, Tr("User name"));
+    registration.inputEmail = &AddField(scene, form, "Email", {right, 22}, half, Tr("E-mail address"));
+    registration.inputPassword = &AddField(scene, form, "Password", {left, -22}, half, Tr("Password"), true);
+    registration.inputConfirmPassword = &AddField(scene, form, "ConfirmPassword", {right, -22}, half, Tr("Password again"), true);
+    registration.inputClassID = &AddField(scene, form, "ClassID", {left, -66}, half, Tr("Class id"));
+    GameObject* registerOne = AddButton(scene, form, "RegisterPupil", {right, -66}, {half, 42}, buttonBlue, Tr("Register pupil"), 24);
     Bind(registerOne, registration, &RegisterScript::RegisterAStudent);
     registration.inputConfirmPassword->onSubmit = MenuButton::Calls(registration, &RegisterScript::RegisterAStudent);
     registration.formMessage = &AddText(scene, form, "FormMessage", {0, -110}, {590, 30}, "", 20, ink);
@@ -114,12 +115,12 @@ void BuildClassAdministration(Scene& scene) {
     GameObject* klassPanel = AddPlacedPanel(scene, canvas, "ClassFormPanel", -25, 21.75f, 48, 52.5f, panelColour);
     GameObject* klass = AddRect(scene, klassPanel, "ClassForm", {0, 0}, {614, 372});
     klass->AddComponent<StickToTop>().margin = 2;
-    AddLeftHeading(scene, klass, "Heading", 164, "A whole class");
-    registration.inputTeacherEmail = &AddField(scene, klass, "TeacherEmail", {left, 120}, half, "Your e-mail address");
-    registration.inputInitialPassword = &AddField(scene, klass, "InitialPassword", {right, 120}, half, "Initial password", true);
-    registration.inputListClassID = &AddField(scene, klass, "ListClassID", {left, 74}, half, "Class id");
-    registration.inputListPath = &AddField(scene, klass, "ListPath", {-70, 28}, 445, "Path of a .csv or .txt file");
-    GameObject* open = AddButton(scene, klass, "OpenFile", {230, 28}, {125, 42}, buttonBlue, "Open", 24);
+    AddLeftHeading(scene, klass, "Heading", 164, Tr("A whole class"));
+    registration.inputTeacherEmail = &AddField(scene, klass, "TeacherEmail", {left, 120}, half, Tr("Your e-mail address"));
+    registration.inputInitialPassword = &AddField(scene, klass, "InitialPassword", {right, 120}, half, Tr("Initial password"), true);
+    registration.inputListClassID = &AddField(scene, klass, "ListClassID", {left, 74}, half, Tr("Class id"));
+    registration.inputListPath = &AddField(scene, klass, "ListPath", {-70, 28}, 445, Tr("Path of a .csv or .txt file"));
+    GameObject* open = AddButton(scene, klass, "OpenFile", {230, 28}, {125, 42}, buttonBlue, Tr("Open"), 24);
     Bind(open, registration, &RegisterScript::LoadListFile);
     registration.inputListPath->onSubmit = MenuButton::Calls(registration, &RegisterScript::LoadListFile);
 
@@ -132,29 +133,29 @@ void BuildClassAdministration(Scene& scene) {
         AddText(scene, file, "Text", {0, 0}, {136, 38}, "", 18, Color::White());
         files.buttons.emplace_back(file->GetComponent<MenuButton>());
     }
-    registration.inputPastedList = &AddField(scene, klass, "PastedList", {-70, -96}, 445, "Or paste: forename,surname|forename,surname|...");
-    GameObject* use = AddButton(scene, klass, "UsePasted", {230, -96}, {125, 42}, buttonBlue, "Use", 24);
+    registration.inputPastedList = &AddField(scene, klass, "PastedList", {-70, -96}, 445, Tr("Or paste: forename,surname|forename,surname|..."));
+    GameObject* use = AddButton(scene, klass, "UsePasted", {230, -96}, {125, 42}, buttonBlue, Tr("Use"), 24);
     Bind(use, registration, &RegisterScript::UsePastedList);
     registration.inputPastedList->onSubmit = MenuButton::Calls(registration, &RegisterScript::UsePastedList);
-    GameObject* registerAll = AddButton(scene, klass, "RegisterClass", {0, -150}, {590, 52}, hardOrange, "Register the class", 28);
+    GameObject* registerAll = AddButton(scene, klass, "RegisterClass", {0, -150}, {590, 52}, hardOrange, Tr("Register the class"), 28);
     Bind(registerAll, registration, &RegisterScript::RegisterStudents);
 
     // The list: the pupils, their user names and what happened, with the screen's message.
     GameObject* listPanel = AddPlacedPanel(scene, canvas, "ClassList", 25, 2.5f, 48, 92, paper);
     auto& view = listPanel->AddComponent<ClassListView>();
     view.source = &registration;
-    view.heading = &AddText(scene, listPanel, "Heading", {0, 0}, {600, 40}, "The class", 26, ink);
+    view.heading = &AddText(scene, listPanel, "Heading", {0, 0}, {600, 40}, Tr("The class"), 26, ink);
     GameObject* hidden = AddRect(scene, listPanel, "Message", {0, 0}, {1, 1});
     registration.listMessage = &hidden->AddComponent<Text>();
-    registration.listMessage->text = "Open a class list, or paste one, to see the user names the pupils will get.";
+    registration.listMessage->text = Tr("Open a class list, or paste one, to see the user names the pupils will get.");
     hidden->SetActive(false);
     view.message = registration.listMessage;
     for (int i = 0; i < 4; ++i) {
         view.messageLines.emplace_back(&AddText(scene, listPanel, "MessageLine" + std::to_string(i + 1), {0, 0}, {600, 26}, "", 19, ink));
     }
-    const char* heads[3] = {"Name", "User name", ""};
+    const char* heads[3] = {Translatable("Name"), Translatable("User name"), ""};
     for (int c = 0; c < 3; ++c) {
-        view.columnHeads[c] = &AddText(scene, listPanel, std::string("Column") + std::to_string(c + 1), {0, 0}, {200, 30}, heads[c], 21,
+        view.columnHeads[c] = &AddText(scene, listPanel, std::string("Column") + std::to_string(c + 1), {0, 0}, {200, 30}, Tr(heads[c]), 21,
                                        Color::FromBytes(110, 110, 130));
     }
     // Enough rows for the tallest screen; the view shows those that fit.
@@ -167,16 +168,16 @@ void BuildClassAdministration(Scene& scene) {
         view.rowCells.push_back(row);
     }
     view.pageLabel = &AddText(scene, listPanel, "Page", {0, 0}, {300, 40}, "", 20, ink);
-    GameObject* previous = AddButton(scene, listPanel, "PreviousPage", {0, 0}, {110, 48}, buttonBlue, "Up", 24);
+    GameObject* previous = AddButton(scene, listPanel, "PreviousPage", {0, 0}, {110, 48}, buttonBlue, Tr("Up"), 24);
     Bind(previous, view, &ClassListView::PreviousPage);
-    GameObject* next = AddButton(scene, listPanel, "NextPage", {0, 0}, {110, 48}, buttonBlue, "Down", 24);
+    GameObject* next = AddButton(scene, listPanel, "NextPage", {0, 0}, {110, 48}, buttonBlue, Tr("Down"), 24);
     Bind(next, view, &ClassListView::NextPage);
     view.previousButton = previous->GetComponent<RectTransform>();
     view.nextButton = next->GetComponent<RectTransform>();
 }
 
 GameObject* AddClassAdministrationButton(Scene& scene, GameObject* parent, Vector2 position) {
-    GameObject* button = AddButton(scene, parent, "ClassAdministrationButton", position, {300, 66}, teacherPurple, "Register pupils", 28);
+    GameObject* button = AddButton(scene, parent, "ClassAdministrationButton", position, {300, 66}, teacherPurple, Tr("Register pupils"), 28);
     button->GetComponent<MenuButton>()->onClick = [ref = ObjectRef<GameObject>(button)] {
         if (GameObject* alive = ref.Get()) alive->GetEngine().LoadScene(SceneNames::ClassAdministration);
     };

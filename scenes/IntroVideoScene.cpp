@@ -1,6 +1,7 @@
 #include "scenes/IntroVideoScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
@@ -52,7 +53,7 @@ struct VideoLinks {
 
 // A button back to the level select at `at`, under `parent` (whose place `parentAt` is measured from).
 void AddMenuButton(Scene& scene, GameObject* parent, Vector2 at, Vector2 parentAt, const VideoLinks& links) {
-    GameObject* button = AddButton(scene, parent, "Menu Button", at - parentAt, {130, 80}, buttonBlue, "Menu", 36);
+    GameObject* button = AddButton(scene, parent, "Menu Button", at - parentAt, {130, 80}, buttonBlue, Tr("Menu"), 36);
     auto& goToMenu = button->AddComponent<SamplerGoToScene>();
     goToMenu.sceneToLoad = links.levelSelectScene;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);
@@ -118,7 +119,7 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
     panel->AddComponent<DisplayVideoThumbnail>().thumbnails = TutorialThumbnailNames();
     panel->AddComponent<MenuButton>().onClick = MenuButton::Calls(start, &StartTutorialVideo::VideoClicked);
     AddPanel(scene, panel, "Play Icon", {0, 0}, {160, 160}, buttonBlue, "play");
-    AddText(scene, panel, "Watch Text", {0, -297}, {640, 64}, "Tap to watch how it works!", 46);
+    AddText(scene, panel, "Watch Text", {0, -297}, {640, 64}, Tr("Tap to watch how it works!"), 46);
     // Goes with the panel when the video starts.
     AddMenuButton(scene, panel, kCornerMenuAt, panelAt, links);
 }
@@ -126,7 +127,7 @@ void AddThumbnailPanel(Scene& scene, GameObject* canvas, GameObject* background,
 // The way on to the level, in the bottom-right corner over the thumbnail and the video alike.
 void AddPlayLevelButton(Scene& scene, GameObject* canvas, PlayTutorialVideo& play) {
     GameObject* button = AddButton(scene, canvas, "Play Level Button", {470, kStripY}, {300, 84}, easyGreen,
-                                   PlayLevelButton::label, 40);
+                                   Tr(PlayLevelButton::label), 40);
     auto& playLevel = button->AddComponent<PlayLevelButton>();
     playLevel.playTutorialVideo = &play;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(playLevel, &PlayLevelButton::OnPointerClick);

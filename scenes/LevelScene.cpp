@@ -7,6 +7,7 @@
 #include "editor/LevelEditor.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
@@ -199,9 +200,9 @@ LevelEditor BuildProgramArea(Scene& scene, GameObject* canvas, bool replay) {
         float left;
         const char* title;
     };
-    for (const Place& place : {Place{kLeft, "Program"}, Place{kFunctionLeft, "Function"}}) {
+    for (const Place& place : {Place{kLeft, Translatable("Program")}, Place{kFunctionLeft, Translatable("Function")}}) {
         Text& title = AddText(scene, canvas, std::string("Title ") + place.title, {place.left, kTitleY}, kTitleSize,
-                              place.title, kTitleFontSize, {0, 0.5f});
+                              Tr(place.title), kTitleFontSize, {0, 0.5f});
         title.gameObject().AddComponent<Image>().color = Preferences::Current().highContrast ? Color::White() : kTitleBackground;
         // The arrow starts out of view; it points at the running command along x only.
         AddImage(scene, canvas, std::string(place.title) + " Indicator", {-1000, kIndicatorY}, kIndicatorSize,

@@ -2,6 +2,7 @@
 
 #include "effects/GradientBackgroundCameraCustom.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/ui/Popup.h"
 #include "engine/ui/Text.h"
@@ -86,7 +87,7 @@ void AddLevelInfo(Scene& scene, GameObject* canvas) {
 }
 
 void AddMenuButton(Scene& scene, GameObject* canvas, bool school) {
-    GameObject* button = AddButton(scene, canvas, "Menu Button", {-kSideX + 5, 110}, {110, 80}, buttonBlue, "Menu", 34);
+    GameObject* button = AddButton(scene, canvas, "Menu Button", {-kSideX + 5, 110}, {110, 80}, buttonBlue, Tr("Menu"), 34);
     if (school) {
         auto& menu = button->AddComponent<LoadLevelSelect>();
         button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(menu, &LoadLevelSelect::LoadMenu);
@@ -131,7 +132,7 @@ void AddSkipButton(Scene& scene, GameObject* canvas, bool next, bool school) {
 // challenge levels elsewhere when a topic has them.
 void AddCertificateButton(Scene& scene, GameObject* canvas, GameObject* nextLevelButton, bool school) {
     GameObject* button = AddButton(scene, canvas, "Next Page Button", {470, 120}, {220, 80}, hardOrange,
-                                   school ? "Challenges" : "Finish!", school ? 36 : 44);
+                                   school ? Tr("Challenges") : Tr("Finish!"), school ? 36 : 44);
     auto& nextPage = button->AddComponent<HideAndShowNextPageButton>();
     nextPage.nextLevelButton = nextLevelButton;
     if (school) {
@@ -163,16 +164,16 @@ void AddAdministratorButtons(Scene& scene, GameObject* canvas) {
     const Color grey = Color::FromBytes(120, 124, 140, 230);
     GameObject* row = AddRect(scene, canvas, "Administrator Buttons", kAdminRow, {3 * kAdminButton.x + 2 * kAdminGap, kAdminButton.y});
     auto add = [&](const char* name, float x, const char* label) {
-        return AddButton(scene, row, name, {x, 0}, kAdminButton, grey, label, 18);
+        return AddButton(scene, row, name, {x, 0}, kAdminButton, grey, Tr(label), 18);
     };
     const float step = kAdminButton.x + kAdminGap;
-    GameObject* solution = add("Upload Solution Button", -step, "Save solution");
+    GameObject* solution = add("Upload Solution Button", -step, Translatable("Save solution"));
     auto& uploadSolution = solution->AddComponent<UpdateSolutionInDatabase>();
     solution->GetComponent<MenuButton>()->onClick = MenuButton::Calls(uploadSolution, &UpdateSolutionInDatabase::ButtonClicked);
-    GameObject* camera = add("Upload Camera Button", 0, "Save camera");
+    GameObject* camera = add("Upload Camera Button", 0, Translatable("Save camera"));
     auto& uploadCamera = camera->AddComponent<UpdateCameraInDatabase>();
     camera->GetComponent<MenuButton>()->onClick = MenuButton::Calls(uploadCamera, &UpdateCameraInDatabase::ButtonClicked);
-    GameObject* result = add("Test Result Button", step, "Test result");
+    GameObject* result = add("Test Result Button", step, Translatable("Test result"));
     auto& testResult = result->AddComponent<SaveProgressDataScript>();
     result->GetComponent<MenuButton>()->onClick = MenuButton::Calls(testResult, &SaveProgressDataScript::SendProgressData);
 }
@@ -203,7 +204,7 @@ void AddLevelCompleteControls(Scene& scene, GameObject& popup) {
     }
     AccessWidgets::AddSpeakerButton(scene, &popup, "Speaker Button", {320, 165}, result);
 
-    GameObject* again = AddButton(scene, &popup, "Try Again Button", {-150, -160}, {220, 84}, buttonBlue, "Again", 40);
+    GameObject* again = AddButton(scene, &popup, "Try Again Button", {-150, -160}, {220, 84}, buttonBlue, Tr("Again"), 40);
     again->GetComponent<MenuButton>()->onClick = [window = ObjectRef<Popup>(popup.GetComponent<Popup>())] {
         SoundPlayer::PlayClickButton();
         if (window) window->Close();

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -106,7 +107,7 @@ void RegisterStartGamePopup(TemplateRegistry& templates) {
         popup.middleStarImage = AddPanel(scene, root, "Middle Star", {0, 60}, {110, 110}, missing, "star")->GetComponent<Image>();
         popup.rightStarImage = AddPanel(scene, root, "Right Star", {120, 35}, {96, 96}, missing, "star")->GetComponent<Image>();
 
-        GameObject* play = AddButton(scene, root, "Play Button", {0, -120}, {300, 110}, easyGreen, "Play", 56);
+        GameObject* play = AddButton(scene, root, "Play Button", {0, -120}, {300, 110}, easyGreen, Tr("Play"), 56);
         play->GetComponent<MenuButton>()->onClick = MenuButton::Calls<StartGamePopup>(popup, &StartGamePopup::Play);
         GameObject* close = AddButton(scene, root, "Close Button", {250, 180}, {84, 84}, hardOrange, "X", 44);
         close->GetComponent<MenuButton>()->onClick = MenuButton::Calls<Popup>(popup, &Popup::Close);
@@ -194,13 +195,13 @@ void BuildLevelSelect(Scene& scene) {
     slides.backdrops = std::move(backdrops);
     slides.rows = {ObjectRef<GameObject>(normalRow), ObjectRef<GameObject>(challengeRow)};
 
-    GameObject* logout = AddButton(scene, topBar, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, "Logout", 36);
+    GameObject* logout = AddButton(scene, topBar, "Logout Button", {-550, 300}, {160, 80}, buttonBlue, Tr("Logout"), 36);
     logout->GetComponent<MenuButton>()->onClick = MenuButton::Calls(logout->AddComponent<LogoutScript>(), &LogoutScript::Disconnect);
     DisplayStarTotal& starTotal = AddPlayerBadge(scene, topBar, menu.colour_star);
     AccessWidgets::AddSettingsButton(scene, topBar, {-420, 300});
 
     // Plays on from where the player stopped.
-    GameObject* play = AddButton(scene, bottomBar, "Play On Button", {525, -290}, {220, 90}, easyGreen, "Continue", 44);
+    GameObject* play = AddButton(scene, bottomBar, "Play On Button", {525, -290}, {220, 90}, easyGreen, Tr("Continue"), 44);
     play->GetComponent<MenuButton>()->onClick = MenuButton::Calls(play->AddComponent<PlayGameScript>(), &PlayGameScript::PlayGame);
 
     // Teachers and administrators register pupils from here; pupils bring their stars from home

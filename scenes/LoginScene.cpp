@@ -2,6 +2,7 @@
 
 #include "effects/GradientBackgroundCamera.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/Scene.h"
 #include "engine/TemplateRegistry.h"
@@ -137,7 +138,7 @@ UIAnimation_Alert& AddErrorAlert(Scene& scene, GameObject* canvas, Text*& messag
 
 }  // namespace
 
-std::vector<CourseChoice> DemoSchoolCourses() { return {{2, "Easy course"}, {3, "Hard course"}}; }
+std::vector<CourseChoice> DemoSchoolCourses() { return {{2, Translatable("Easy course")}, {3, Translatable("Hard course")}}; }
 
 void BuildInitialise(Scene& scene) {
     scene.CreateObject("Loader")->AddComponent<Loader>();
@@ -167,11 +168,11 @@ void BuildInitialise(Scene& scene) {
                                          {0, offScreenAbove, panelPortraitAt.width, panelPortraitAt.height});
     root.AnimationToLaunchAtStartup.push_back(SlideIn(*canvas, panelElement, panelAt, panelPortraitAt, 25));
 
-    Text& heading = AddText(scene, panel, "Heading", {0, 0}, {500, 70}, "Log in to play", 44);
+    Text& heading = AddText(scene, panel, "Heading", {0, 0}, {500, 70}, Tr("Log in to play"), 44);
     FontSizes(heading.gameObject(), 44, 66);
     Place(heading.gameObject(), {0, -23.6f, 90, 14}, {0, -14.6f, 90, 12});
-    InputField& user = AddField(scene, panel, "Username", "User name", {0, -11.1f, 86, 14}, {0, -7, 86, 14});
-    InputField& password = AddField(scene, panel, "Password", "Password", {0, 1.4f, 86, 14}, {0, 0, 86, 14});
+    InputField& user = AddField(scene, panel, "Username", Tr("User name"), {0, -11.1f, 86, 14}, {0, -7, 86, 14});
+    InputField& password = AddField(scene, panel, "Password", Tr("Password"), {0, 1.4f, 86, 14}, {0, 0, 86, 14});
     password.contentType = InputField::ContentType::Password;
 
     Text* alertMessage = nullptr;
@@ -179,7 +180,7 @@ void BuildInitialise(Scene& scene) {
 
     GameObject* holder = AddRect(scene, panel, "LoginButton", {0, 0}, {300, 90});
     Place(*holder, {0, 19.4f, 60, 18}, {0, 11.1f, 60, 18});
-    GameObject* button = AddButton(scene, holder, "Button", {0, 0}, {300, 90}, easyGreen, LoginScript::loginCaption, 44);
+    GameObject* button = AddButton(scene, holder, "Button", {0, 0}, {300, 90}, easyGreen, Tr(LoginScript::loginCaption), 44);
     Place(*button, {0, 0, 100, 100}, {0, 0, 100, 100});
     Place(*button->Find("Text"), {0, 0, 100, 100}, {0, 0, 100, 100});
     FontSizes(*button->Find("Text"), 44, 66);
@@ -210,7 +211,7 @@ void BuildInitialise(Scene& scene) {
     // Placed in percent of the screen from the indicator's centre: the labels side by side, each
     // name under its label.
     const auto addPlayer = [&](std::string_view label, std::string_view nameObject, float x, float portraitX) {
-        Text& caption = AddText(scene, indicator, label, {0, 0}, {270, 60}, label, 44);
+        Text& caption = AddText(scene, indicator, label, {0, 0}, {270, 60}, Tr(label), 44);
         FontSizes(caption.gameObject(), 44, 60);
         Place(caption.gameObject(), {x, -2, 50, 55}, {portraitX, -1.2f, 50, 55});
         Text& name = AddText(scene, indicator, nameObject, {0, 0}, {270, 45}, "", 30);
@@ -218,8 +219,8 @@ void BuildInitialise(Scene& scene) {
         Place(name.gameObject(), {x, 3.5f, 50, 40}, {portraitX, 2, 50, 40});
         return std::pair<Text*, Text*>(&caption, &name);
     };
-    std::tie(players.player1Text, players.player1NameText) = addPlayer("Player 1", "Player 1 Name", -10, -21);
-    std::tie(players.player2Text, players.player2NameText) = addPlayer("Player 2", "Player 2 Name", 10, 21);
+    std::tie(players.player1Text, players.player1NameText) = addPlayer(Translatable("Player 1"), "Player 1 Name", -10, -21);
+    std::tie(players.player2Text, players.player2NameText) = addPlayer(Translatable("Player 2"), "Player 2 Name", 10, 21);
     // A failure's alert slides down over the labels, never under them.
     alert.gameObject().SetAsLastSibling();
 
@@ -236,12 +237,12 @@ void RegisterCoursePopup(TemplateRegistry& templates, std::vector<CourseChoice> 
         const float height = top + (buttonHeight + gap) * static_cast<float>(courses.size()) + 30;
         GameObject* popup = AddPanel(scene, parent, LoginScript::coursePopupName, {0, 0}, {640, height}, paper);
         popup->AddComponent<Popup>();
-        AddText(scene, popup, "Heading", {0, height / 2 - 70}, {600, 70}, "Choose a course", 48);
+        AddText(scene, popup, "Heading", {0, height / 2 - 70}, {600, 70}, Tr("Choose a course"), 48);
         float y = height / 2 - top - buttonHeight / 2;
         for (std::size_t i = 0; i < courses.size(); ++i) {
             const CourseChoice& choice = courses[i];
             GameObject* button = AddButton(scene, popup, "Course " + std::to_string(choice.courseID), {0, y},
-                                           {480, buttonHeight}, i % 2 == 0 ? easyGreen : hardOrange, choice.caption, 40);
+                                           {480, buttonHeight}, i % 2 == 0 ? easyGreen : hardOrange, Tr(choice.caption), 40);
             auto& select = button->AddComponent<CourseSelect>();
             select.courseID = choice.courseID;
             button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(select, &CourseSelect::SelectCourse);

@@ -1,6 +1,7 @@
 #include "scenes/PlayerSelectScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
@@ -57,10 +58,10 @@ void BuildPlayerSelect(Scene& scene) {
     AddEventSystem(scene);
 
     GameObject* canvas = AddCanvas(scene, "Canvas");
-    AddText(scene, canvas, "Title", {0, 290}, {1100, 100}, "Who is playing?", 72);
-    AddCountButton(scene, canvas, "One Player Button", -280, onePlayerColour, 1, "1 player",
+    AddText(scene, canvas, "Title", {0, 290}, {1100, 100}, Tr("Who is playing?"), 72);
+    AddCountButton(scene, canvas, "One Player Button", -280, onePlayerColour, 1, Tr("1 player"),
                    PlayerCountSelecter::NumberOfPlayers::OnePlayer);
-    AddCountButton(scene, canvas, "Two Players Button", 280, twoPlayersColour, 2, "2 players",
+    AddCountButton(scene, canvas, "Two Players Button", 280, twoPlayersColour, 2, Tr("2 players"),
                    PlayerCountSelecter::NumberOfPlayers::TwoPlayers);
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/SamplerIntroTemplateScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/KeyboardFocus.h"
@@ -81,7 +82,7 @@ void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSel
     // Beside the card, in the margin at its right: the page's words, read aloud.
     AccessWidgets::AddSpeakerButton(scene, canvas, "Speaker Button", {595, 135}, {&mainHeading, &subHeading, &description});
 
-    GameObject* button = AddButton(scene, canvas, "Continue Button", {0, -255}, {380, 120}, easyGreen, "Continue", 56);
+    GameObject* button = AddButton(scene, canvas, "Continue Button", {0, -255}, {380, 120}, easyGreen, Tr("Continue"), 56);
     GameObject* padlock = AddPanel(scene, button, "Padlock", {150, 0}, {60, 60}, Color::White(), "padlock");
     auto& next = button->AddComponent<NextSceneFromTopicPage>();
     next.buttonText = button->Find("Text")->GetComponent<Text>();
@@ -91,7 +92,7 @@ void BuildTopicPage(Scene& scene, const char* loadingScene, const char* levelSel
     next.levelSelectScene = levelSelectScene;
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls<NextScene>(next, &NextScene::OnPointerClick);
 
-    GameObject* menuButton = AddButton(scene, canvas, "Menu Button", {-560, 300}, {140, 80}, buttonBlue, "Menu", 36);
+    GameObject* menuButton = AddButton(scene, canvas, "Menu Button", {-560, 300}, {140, 80}, buttonBlue, Tr("Menu"), 36);
     auto& goToMenu = menuButton->AddComponent<SamplerGoToScene>();
     goToMenu.sceneToLoad = levelSelectScene;
     menuButton->GetComponent<MenuButton>()->onClick = MenuButton::Calls(goToMenu, &SamplerGoToScene::LoadTheScene);

@@ -1,6 +1,7 @@
 #include "scenes/SamplerLevelSelectScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -68,9 +69,9 @@ GameObject* AddCertificate(Scene& scene, SamplerLevelSelectMenu& menu) {
     // Above the cat on its podium, which the backdrop shows in the lower half of the screen.
     GameObject* border = AddPanel(scene, slide, "Certificate Border", {0, 160}, {790, 330}, Color::FromBytes(232, 143, 160));
     GameObject* sheet = AddPanel(scene, border, "Certificate", {0, 0}, {760, 300}, paper);
-    menu.certificateHeading = &AddText(scene, sheet, "Certificate Heading", {0, 80}, {740, 100}, "Certificate", 76,
+    menu.certificateHeading = &AddText(scene, sheet, "Certificate Heading", {0, 80}, {740, 100}, Tr("Certificate"), 76,
                                        Color::FromBytes(200, 70, 110));
-    menu.certificateMessage = &AddText(scene, sheet, "Certificate Message", {0, -5}, {740, 60}, "Zimbly - Sampler", 42);
+    menu.certificateMessage = &AddText(scene, sheet, "Certificate Message", {0, -5}, {740, 60}, Tr("Zimbly - Sampler"), 42);
     for (int star = 0; star < 3; ++star) {
         AddPanel(scene, sheet, "Certificate Star " + std::to_string(star + 1), {(star - 1) * 90.0f, -95}, {64, 64},
                  menu.colour_star, "star");
@@ -146,7 +147,7 @@ void BuildSamplerLevelSelect(Scene& scene) {
     lockMessages.message = &lockText;
     for (GameObject* button : row->Children()) button->AddComponent<LockedLevelButton>().messages = &lockMessages;
 
-    GameObject* home = AddButton(scene, canvas, "Home Button", {-560, 300}, {140, 80}, buttonBlue, "Home", 36);
+    GameObject* home = AddButton(scene, canvas, "Home Button", {-560, 300}, {140, 80}, buttonBlue, Tr("Home"), 36);
     home->GetComponent<MenuButton>()->onClick = MenuButton::Calls(home->AddComponent<GoToSplash>(), &GoToSplash::OnPointerClick);
 
     AccessWidgets::AddSettingsButton(scene, canvas, {-440, 300});

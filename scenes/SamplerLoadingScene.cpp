@@ -1,6 +1,7 @@
 #include "scenes/SamplerLoadingScene.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
@@ -25,7 +26,7 @@ void BuildSamplerLoadingGame(Scene& scene) {
     GameObject* canvas = AddCanvas(scene, "Canvas");
     GameObject* spinner = AddPanel(scene, canvas, "Spinner", {0, 40}, {90, 90}, buttonBlue);
     spinner->AddComponent<LoadingAnimation>();
-    AddText(scene, canvas, "LoadingText", {0, -60}, {600, 70}, "Loading...", 44)
+    AddText(scene, canvas, "LoadingText", {0, -60}, {600, 70}, Tr("Loading..."), 44)
         .gameObject()
         .AddComponent<SamplerNextSceneLoader>();
 }

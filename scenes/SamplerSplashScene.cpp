@@ -2,6 +2,7 @@
 
 #include "effects/GradientBackgroundCamera.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
@@ -44,7 +45,7 @@ GameObject* AddProblemPanel(Scene& scene, GameObject* canvas) {
 void AddCourseButton(Scene& scene, GameObject* canvas, SamplerChooseCourse::Course course, GameObject* problem) {
     const bool easy = course == SamplerChooseCourse::Course::Easy;
     GameObject* button = AddButton(scene, canvas, easy ? "Easy Button" : "Hard Button", {easy ? -210.0f : 210.0f, -245},
-                                   {340, 120}, easy ? easyGreen : hardOrange, easy ? "Easy" : "Hard", 60);
+                                   {340, 120}, easy ? easyGreen : hardOrange, easy ? Tr("Easy") : Tr("Hard"), 60);
     auto& choose = button->AddComponent<SamplerChooseCourse>();
     choose.course = course;
     choose.showProblem = [panel = ObjectRef<GameObject>(problem)](std::string_view message) {
@@ -64,7 +65,7 @@ void BuildSamplerSplash(Scene& scene) {
     AddEventSystem(scene);
     GameObject* canvas = AddCanvas(scene, "Canvas");
     AddText(scene, canvas, "Title", {0, 250}, {900, 150}, "Zimbly", 130);
-    AddText(scene, canvas, "Subtitle", {0, 160}, {900, 60}, "Help the cat find its way!", 40);
+    AddText(scene, canvas, "Subtitle", {0, 160}, {900, 60}, Tr("Help the cat find its way!"), 40);
     GameObject* problem = AddProblemPanel(scene, canvas);
     AddCourseButton(scene, canvas, SamplerChooseCourse::Course::Easy, problem);
     AddCourseButton(scene, canvas, SamplerChooseCourse::Course::Hard, problem);

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/TemplateRegistry.h"
 #include "engine/render/Camera.h"
@@ -70,9 +71,9 @@ void RegisterDisconnectPopup(TemplateRegistry& templates) {
     templates.Register(disconnectPopupTemplate, [](Scene& scene, GameObject* parent) {
         GameObject* root = AddPanel(scene, parent, "Disconnect Popup", {0, 0}, {700, 380}, paper);
         root->AddComponent<Popup>();
-        AddText(scene, root, "Heading", {0, 120}, {640, 70}, "Oops!", 56, hardOrange);
-        AddText(scene, root, "Message", {0, 25}, {640, 110}, "You have been logged out.\nPlease log in again.", 36);
-        GameObject* button = AddButton(scene, root, "Log In Again Button", {0, -110}, {300, 90}, easyGreen, "Log in", 44);
+        AddText(scene, root, "Heading", {0, 120}, {640, 70}, Tr("Oops!"), 56, hardOrange);
+        AddText(scene, root, "Message", {0, 25}, {640, 110}, Tr("You have been logged out.\nPlease log in again."), 36);
+        GameObject* button = AddButton(scene, root, "Log In Again Button", {0, -110}, {300, 90}, easyGreen, Tr("Log in"), 44);
         auto& login = button->AddComponent<ReturnToLogin>();
         button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(login, &ReturnToLogin::GoToLogin);
         return root;
@@ -86,10 +87,10 @@ void RegisterTurnPopups(TemplateRegistry& templates) {
             root->AddComponent<Popup>();
             AddPanel(scene, root, "Cat", {-300, 120}, {150, 150}, Color::White(), "cat-face");
             AddPanel(scene, root, "Cat 2", {300, 120}, {150, 150}, Color::White(), "cat-face");
-            AddText(scene, root, "Heading", {0, 130}, {440, 80}, "Swap!", 64, easyGreen);
+            AddText(scene, root, "Heading", {0, 130}, {440, 80}, Tr("Swap!"), 64, easyGreen);
             // The loader writes the child's name in.
             AddText(scene, root, "Message", {0, -10}, {780, 130}, "", 40);
-            GameObject* button = AddButton(scene, root, "Ready Button", {0, -140}, {340, 100}, easyGreen, "I'm ready!", 46);
+            GameObject* button = AddButton(scene, root, "Ready Button", {0, -140}, {340, 100}, easyGreen, Tr("I'm ready!"), 46);
             auto& go = button->AddComponent<ContinueToScene>();
             button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(go, &ContinueToScene::LoadScene);
             return root;
@@ -99,10 +100,10 @@ void RegisterTurnPopups(TemplateRegistry& templates) {
         templates.Register(connectionErrorPopupTemplate, [](Scene& scene, GameObject* parent) {
             GameObject* root = AddPanel(scene, parent, "Connection Error Popup", {0, 0}, {760, 400}, paper);
             root->AddComponent<Popup>();
-            AddText(scene, root, "Heading", {0, 130}, {700, 70}, "Oops!", 56, hardOrange);
+            AddText(scene, root, "Heading", {0, 130}, {700, 70}, Tr("Oops!"), 56, hardOrange);
             AddText(scene, root, "Message", {0, 20}, {700, 130},
                     "The game cannot reach the school server.\nAsk your teacher, then try again.", 34);
-            GameObject* button = AddButton(scene, root, "Retry Button", {0, -125}, {320, 96}, buttonBlue, "Try again", 44);
+            GameObject* button = AddButton(scene, root, "Retry Button", {0, -125}, {320, 96}, buttonBlue, Tr("Try again"), 44);
             auto& retry = button->AddComponent<RetryConnection>();
             button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(retry, &RetryConnection::Retry);
             return root;
@@ -110,10 +111,10 @@ void RegisterTurnPopups(TemplateRegistry& templates) {
     }
 }
 
-void BuildLoadingGame(Scene& scene) { BuildLoadingScene(scene, NextSceneLoader::SceneType::Game, "Loading..."); }
+void BuildLoadingGame(Scene& scene) { BuildLoadingScene(scene, NextSceneLoader::SceneType::Game, Tr("Loading...")); }
 
 void BuildLoadingLevelSelect(Scene& scene) {
-    BuildLoadingScene(scene, NextSceneLoader::SceneType::LevelSelect, "Loading...");
+    BuildLoadingScene(scene, NextSceneLoader::SceneType::LevelSelect, Tr("Loading..."));
 }
 
 }  // namespace zimbly

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -82,7 +83,7 @@ void DisplayLevelGoal::Build() {
     }
     Row row(gameObject());
     if (IsDebuggingLevel(shown.get(), engine().ActiveSceneName())) {
-        row.Words("Fix Text", fixText, 196);
+        row.Words("Fix Text", Tr(fixText), 196);
         row.Space(kGap);
     }
     row.Picture("Flag", "condition-finish", 46);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "game_state/LevelProgress.h"
 
 #include <memory>
@@ -17,7 +18,7 @@ namespace zimbly {
 // left), once the level's coins and diamonds are counted, and the rectangle takes their width.
 class DisplayLevelGoal : public Component {
 public:
-    static constexpr const char* fixText = "Fix the program!";
+    static constexpr const char* fixText = Translatable("Fix the program!");
     static constexpr float height = 48;
 
     // The level shown; none: the game state's active level.

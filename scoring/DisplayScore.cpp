@@ -1,6 +1,7 @@
 #include "scoring/DisplayScore.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
@@ -26,7 +27,7 @@ void DisplayScore::ShowScore() {
     // Wide arithmetic: the totals come from the server.
     const long long earned = manager->Points() / 100;
     const long long possible = static_cast<long long>(manager->NumberOfLevelsPlayed()) * 3;
-    text->text = "Stars: " + std::to_string(earned) + "/" + std::to_string(possible);
+    text->text = Tr("Stars: {0}/{1}", {std::to_string(earned), std::to_string(possible)});
 }
 
 }  // namespace zimbly

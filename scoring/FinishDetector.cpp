@@ -3,6 +3,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
@@ -187,7 +188,7 @@ void FinishDetector::ShowSendDataPanel(std::string_view message, float t) {
         sendDataPanel = panel ? panel->GetComponent<SendDataPanel>() : nullptr;
     }
     if (!sendDataPanel) return;
-    sendDataPanel->UpdateText(std::string(message));
+    sendDataPanel->UpdateText(Tr(message));
     sendDataPanel->ShowSendDataPanel(t);
 }
 

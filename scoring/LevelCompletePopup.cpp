@@ -2,6 +2,7 @@
 
 #include "engine/Color.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
@@ -48,37 +49,37 @@ void LevelCompletePopup::CreateMessage(int rating, int delta, int movesTaken, in
     std::string verdict = ratingVerdict ? ratingVerdict->text : std::string();
     switch (rating) {
     case 0:
-        heading = "NICE ONE!";
-        verdict = "Click the arrow to move on to the next level.";
+        heading = Tr("NICE ONE!");
+        verdict = Tr("Click the arrow to move on to the next level.");
         break;
     case 1: {
         const std::vector<int> oneStarLevels =
             Helpers::NumberOfOneStarsRemaining() < 0 ? Helpers::GetOneStarLevelList() : std::vector<int>();
         if (!oneStarLevels.empty()) {
-            heading = "KEEP TRYING!";
-            verdict = "You have too many 1 stars! Earn at least 2 stars on this level, or level " +
-                      std::to_string(NumberShownOnLevel(oneStarLevels.front())) + ", to unlock the next level.";
+            heading = Tr("KEEP TRYING!");
+            verdict = Tr("You have too many 1 stars! Earn at least 2 stars on this level, or level {0}, to unlock the next level.",
+                         {std::to_string(NumberShownOnLevel(oneStarLevels.front()))});
         } else {
             // Also when the allowance is exceeded without a one-star level to name (an allowance
             // below zero from the server): there is nothing to point the child to but coins.
-            heading = "GOOD START!";
-            verdict = "Try collecting all the COINS to earn 2 stars and increase your score.";
+            heading = Tr("GOOD START!");
+            verdict = Tr("Try collecting all the COINS to earn 2 stars and increase your score.");
         }
         break;
     }
     case 2:
-        heading = "WELL DONE!";
-        verdict = "You used " + std::to_string(movesTaken) + " commands. See if you can use " +
-                  std::to_string(movesTarget) + " or fewer to earn 3 stars.";
+        heading = Tr("WELL DONE!");
+        verdict = Tr("You used {0} commands. See if you can use {1} or fewer to earn 3 stars.",
+                     {std::to_string(movesTaken), std::to_string(movesTarget)});
         break;
     case 3:
-        heading = "SUPERB!";
-        verdict = "You found an optimal solution, using " + std::to_string(movesTaken) + " commands!";
+        heading = Tr("SUPERB!");
+        verdict = Tr("You found an optimal solution, using {0} commands!", {std::to_string(movesTaken)});
         break;
     default:
         break;
     }
-    if (delta >= 1) heading = "IMPROVED SCORE!";
+    if (delta >= 1) heading = Tr("IMPROVED SCORE!");
     if (!ratingHeading || !ratingVerdict) {
         Log::Error("LevelCompletePopup on \"" + gameObject().name + "\": the heading or verdict text is missing");
     }

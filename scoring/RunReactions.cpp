@@ -3,6 +3,7 @@
 #include "editor/CommandTable.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/effects/EffectPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Animator.h"
@@ -44,17 +45,17 @@ bool IsWater(std::string_view name) {
 
 std::string_view RunReactions::Words(Outcome outcome) {
     switch (outcome) {
-        case Outcome::FellInWater: return "Splash! I fell in the water!";
-        case Outcome::FellInHole: return "Oops! I fell in a hole!";
-        case Outcome::FellDown: return "Oops! I fell down!";
-        case Outcome::FellOff: return "Whoa! I fell off the edge!";
-        case Outcome::NoCoin: return "There is no coin here!";
-        case Outcome::NoDiamond: return "There is no diamond here!";
-        case Outcome::DiamondNotCoin: return "That is a diamond, not a coin!";
-        case Outcome::CoinNotDiamond: return "That is a coin, not a diamond!";
-        case Outcome::BumpedWall: return "Ouch! A wall is in my way!";
-        case Outcome::WalkedPast: return "I walked past the flag!";
-        case Outcome::StoppedShort: return "I didn't reach the flag.";
+        case Outcome::FellInWater: return Translatable("Splash! I fell in the water!");
+        case Outcome::FellInHole: return Translatable("Oops! I fell in a hole!");
+        case Outcome::FellDown: return Translatable("Oops! I fell down!");
+        case Outcome::FellOff: return Translatable("Whoa! I fell off the edge!");
+        case Outcome::NoCoin: return Translatable("There is no coin here!");
+        case Outcome::NoDiamond: return Translatable("There is no diamond here!");
+        case Outcome::DiamondNotCoin: return Translatable("That is a diamond, not a coin!");
+        case Outcome::CoinNotDiamond: return Translatable("That is a coin, not a diamond!");
+        case Outcome::BumpedWall: return Translatable("Ouch! A wall is in my way!");
+        case Outcome::WalkedPast: return Translatable("I walked past the flag!");
+        case Outcome::StoppedShort: return Translatable("I didn't reach the flag.");
         case Outcome::None:
         case Outcome::Reached: break;
     }
@@ -112,7 +113,7 @@ void RunReactions::SetReaction(int reaction, float seconds) {
 
 void RunReactions::Say(Outcome what, const GameObject* block, Vector3 at) {
     outcome = what;
-    if (bubble) bubble->Show(Words(what), at, block);
+    if (bubble) bubble->Show(Tr(Words(what)), at, block);
 }
 
 bool RunReactions::OnFinish() const {

@@ -1,6 +1,7 @@
 #include "scoring/SamplerLevelCompleteDetector.h"
 
 #include "engine/FileSystem.h"
+#include "engine/Languages.h"
 #include "game_state/GameManager.h"
 
 namespace zimbly {
@@ -40,13 +41,13 @@ void SamplerLevelCompleteDetector::SendProgressData() {
     shouldResetTimer = true;
     shouldRetrySendData = false;
     if (isShowingLevelCompletePanel) return;
-    ShowSendDataPanel("Saving data...", 0);
+    ShowSendDataPanel(Translatable("Saving data..."), 0);
     savingTimer = 4;
     // The save was written (or failed) before this point; saying "Saved!" after a failure would
     // tell the child the stars are safe when they are not.
     const std::optional<Status> lasting = lastSaveSucceeded ? LastingWrites::Outcome(lastSaveTicket) : std::nullopt;
     if (!lastSaveSucceeded || lasting) {
-        ShowSendDataPanel(lastSaveSucceeded && lasting->ok() ? "Saved!" : "Saving failed!", 1);
+        ShowSendDataPanel(lastSaveSucceeded && lasting->ok() ? Translatable("Saved!") : Translatable("Saving failed!"), 1);
     } else {
         StartRoutine(ShowLastingOutcome(lastSaveTicket));
     }
@@ -55,7 +56,7 @@ void SamplerLevelCompleteDetector::SendProgressData() {
 
 Routine SamplerLevelCompleteDetector::ShowLastingOutcome(std::uint64_t ticket) {
     co_await WaitUntil([&ticket] { return LastingWrites::Outcome(ticket).has_value(); });
-    ShowSendDataPanel(LastingWrites::Outcome(ticket)->ok() ? "Saved!" : "Saving failed!", 1);
+    ShowSendDataPanel(LastingWrites::Outcome(ticket)->ok() ? Translatable("Saved!") : Translatable("Saving failed!"), 1);
 }
 
 void SamplerLevelCompleteDetector::ResetPosition() {

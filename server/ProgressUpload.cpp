@@ -1,6 +1,7 @@
 #include "server/ProgressUpload.h"
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "server/Keystile.h"
 #include "server/Keystile_Manager.h"
@@ -16,7 +17,7 @@ void ProgressUpload::Update(float deltaTime) {
             shouldRetrySendData = true;
             isTryingToSaveData = false;
             retryTimer = 0;
-            host->ShowSendDataPanel("Saving failed!", 1);
+            host->ShowSendDataPanel(Translatable("Saving failed!"), 1);
             host->ShowLevelCompletePanel();
         }
     }
@@ -40,7 +41,7 @@ void ProgressUpload::SendProgressData() {
     }
     // Retries come here too; by then the popup has been started, so they show nothing.
     if (!host->IsShowingLevelCompletePanel()) {
-        host->ShowSendDataPanel("Saving data...", 0);
+        host->ShowSendDataPanel(Translatable("Saving data..."), 0);
         savingTimer = savingTimeout;
         isTryingToSaveData = true;
     }
@@ -78,7 +79,7 @@ void ProgressUpload::SendProgressSuccess(const std::vector<std::string>&) {
     shouldRetrySendData = false;
     isTryingToSaveData = false;
     if (!host->IsShowingLevelCompletePanel()) {
-        host->ShowSendDataPanel("Saved!", 1);
+        host->ShowSendDataPanel(Translatable("Saved!"), 1);
         host->ShowLevelCompletePanel();
     }
 }
@@ -88,7 +89,7 @@ void ProgressUpload::SendProgressError(const std::string& errorMessage) {
     shouldRetrySendData = true;
     isTryingToSaveData = false;
     if (!host->IsShowingLevelCompletePanel()) {
-        host->ShowSendDataPanel("Saving failed!", 1);
+        host->ShowSendDataPanel(Translatable("Saving failed!"), 1);
         host->ShowLevelCompletePanel();
     }
 }

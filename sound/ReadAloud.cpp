@@ -1,5 +1,6 @@
 #include "sound/ReadAloud.h"
 
+#include "engine/Languages.h"
 #include "engine/Preferences.h"
 #include "engine/Speech.h"
 #include "engine/ui/Text.h"
@@ -46,8 +47,21 @@ std::string ReadAloud::Spoken(std::string_view shown) {
             continue;
         }
         const char c = shown[i];
+        // Quotation marks of the other languages are not read either (« », „ “ and ”), and a
+        // no-break space is a space (UTF-8, two or three bytes).
+        const std::string_view rest = shown.substr(i);
+        if (rest.starts_with("«") || rest.starts_with("»") || rest.starts_with("\u00a0")) {
+            out += ' ';
+            i += 2;
+            continue;
+        }
+        if (rest.starts_with("„") || rest.starts_with("“") || rest.starts_with("”")) {
+            out += ' ';
+            i += 3;
+            continue;
+        }
         if (c == '/' && !out.empty() && IsDigit(out.back()) && i + 1 < shown.size() && IsDigit(shown[i + 1])) {
-            out += " of ";
+            out += " " + Tr("of") + " ";
         } else if (c == ' ' && shown.substr(i, 3) == " - ") {
             out += ". ";
             i += 3;

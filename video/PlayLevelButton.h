@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "video/PlayTutorialVideo.h"
 
@@ -11,7 +12,7 @@ namespace zimbly {
 // Shown only where the tutorial leads on to a level (a course is loaded).
 class PlayLevelButton : public Component {
 public:
-    static constexpr const char* label = "Play the level";
+    static constexpr const char* label = Translatable("Play the level");
 
     ObjectRef<PlayTutorialVideo> playTutorialVideo;
 

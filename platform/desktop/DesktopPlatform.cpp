@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include "engine/Application.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "platform/desktop/KeyMap.h"
 #include "platform/gles/PngFile.h"
@@ -120,6 +121,8 @@ Result<std::unique_ptr<DesktopPlatform>> DesktopPlatform::Create(const DesktopOp
         return Made::Failure("the fixed frame time " + std::to_string(options.fixedFrameSeconds) +
                              " s is not above 0 and at most " + std::to_string(kMaxFrameTime) + " s");
     }
+    // The game speaks the language of the desktop's messages until the player chooses another.
+    Languages::SetSystemLocale(Languages::LocaleFromEnvironment([](const char* name) { return std::getenv(name); }));
     glfwSetErrorCallback([](int code, const char* text) {
         Log::Warning("Window: GLFW error " + std::to_string(code) + ": " + (text ? text : ""));
     });

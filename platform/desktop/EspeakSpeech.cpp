@@ -1,6 +1,7 @@
 #include "platform/desktop/EspeakSpeech.h"
 
 #include "engine/FileSystem.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "platform/openal/OpenAlAudio.h"
 
@@ -96,6 +97,7 @@ void EspeakSpeech::Speak(std::string_view text) {
         std::lock_guard lock(mutex);
         ++generation;
         pending = std::string(text);
+        pendingLanguage = std::string(Languages::Current());
         if (stream) stream->Stop();
     }
     wake.notify_all();
@@ -115,7 +117,7 @@ bool EspeakSpeech::IsSpeaking() const {
 
 void EspeakSpeech::Run() {
     while (true) {
-        std::string text;
+        std::string text, language;
         std::uint64_t mine = 0;
         {
             std::unique_lock lock(mutex);
@@ -123,8 +125,15 @@ void EspeakSpeech::Run() {
             if (quitting) return;
             text = std::move(*pending);
             pending.reset();
+            language = pendingLanguage;
             mine = generation;
             synthesizing = true;
+        }
+        if (language != voice) {
+            // A language without its voice data reads in English rather than not at all.
+            if (espeak_ng_SetVoiceByName(language.c_str()) != ENS_OK) espeak_ng_SetVoiceByName("en");
+            espeak_ng_SetParameter(espeakRATE, wordsPerMinute, 0);
+            voice = language;
         }
         const int rate = espeak_ng_GetSampleRate();
         Sink sink{[&](const std::int16_t* samples, int count) {

@@ -56,6 +56,9 @@ private:
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::optional<std::string> pending;
+    // The game's language when the pending text was given, and the voice the worker speaks in.
+    std::string pendingLanguage;
+    std::string voice = "en";
     // Raised by each Speak and Stop: a synthesis of an older text stops feeding the voice.
     std::uint64_t generation = 0;
     bool synthesizing = false;

@@ -167,4 +167,29 @@ FontAtlas::Layout FontAtlas::LayOut(std::string_view text, float textPixels, flo
     return layout;
 }
 
+FontAtlas::Fitted FontAtlas::LayOutToFit(std::string_view text, float pixels, float width, float height, bool singleLine) {
+    auto fits = [&](const Layout& layout, float size) {
+        const float lineHeight = (ascent - descent + lineGap) * size / referencePixels;
+        const bool oneLine = layout.height <= lineHeight * 1.5f;
+        // A little slack: a glyph's edge may pass its advance by a pixel.
+        return (width <= 0 || layout.width <= width + 1) && (oneLine || height <= 0 || layout.height <= height + 1);
+    };
+    Fitted fitted;
+    fitted.pixels = pixels;
+    fitted.layout = LayOut(text, pixels, singleLine ? 0 : width);
+    if (fits(fitted.layout, pixels)) return fitted;
+    // Down in steps of a twentieth, so that the text stays as large as its box allows.
+    const float smallest = pixels * smallestShare;
+    for (float size = pixels * 0.95f; size >= smallest - 0.01f; size -= pixels * 0.05f) {
+        Layout layout = LayOut(text, size, singleLine ? 0 : width);
+        fitted.layout = std::move(layout);
+        fitted.pixels = size;
+        if (fits(fitted.layout, size)) return fitted;
+    }
+    fitted.fits = false;
+    return fitted;
+}
+
+bool FontAtlas::HasGlyph(int codepoint) const { return stbtt_FindGlyphIndex(&info->font, codepoint) != 0; }
+
 }  // namespace zimbly

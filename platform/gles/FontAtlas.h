@@ -44,6 +44,21 @@ public:
     // on y = 0. Characters the font lacks draw as its missing-glyph box.
     Layout LayOut(std::string_view text, float pixels, float maxWidth = 0);
 
+    // Text that does not fit its box is drawn smaller, never cut: at most this much smaller.
+    static constexpr float smallestShare = 0.5f;
+    struct Fitted {
+        Layout layout;
+        float pixels = 0;  // the size it is drawn at
+        bool fits = true;  // false when even the smallest size spills out of the box
+    };
+    // Lays out `text` as LayOut does in a box `width` x `height` pixels (wrapped unless
+    // `singleLine`), at `pixels` or, when a line is wider than the box or the wrapped lines are
+    // taller than it, at the largest smaller size that fits, down to smallestShare of `pixels`.
+    // One line taller than its box counts as fitting: a label's box is often its font's size.
+    Fitted LayOutToFit(std::string_view text, float pixels, float width, float height, bool singleLine = false);
+    // Whether the font has a glyph of its own for `codepoint` (not the missing-glyph box).
+    bool HasGlyph(int codepoint) const;
+
     const std::vector<std::uint8_t>& Pixels() const { return pixels; }
     // Counts glyph additions, so the renderer knows when to upload again.
     int Version() const { return version; }

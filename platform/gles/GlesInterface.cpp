@@ -558,10 +558,13 @@ bool GlesInterface::ClipGlyph(Vertex& low, Vertex& high, Vector2 clipMin, Vector
 
 void GlesInterface::DrawLabel(const UiItem& item) {
     if (!font || item.fontPixels < 1) return;
-    // A text longer than its rectangle wraps onto more lines rather than spilling out of it (a
-    // single-line label is cut to its clip instead).
-    FontAtlas::Layout layout =
-        font->LayOut(item.text, item.fontPixels, item.singleLine ? 0 : Vector2::Distance(item.corners[0], item.corners[1]));
+    // A text longer than its rectangle wraps onto more lines rather than spilling out of it, and
+    // is drawn smaller when even so it does not fit (a single-line label, a text field's, is cut
+    // to its clip instead).
+    const float boxWidth = Vector2::Distance(item.corners[0], item.corners[1]);
+    const float boxHeight = Vector2::Distance(item.corners[0], item.corners[3]);
+    FontAtlas::Layout layout = item.singleLine ? font->LayOut(item.text, item.fontPixels)
+                                               : font->LayOutToFit(item.text, item.fontPixels, boxWidth, boxHeight).layout;
     // The glyphs this text added reach the texture once the frame's texts are all laid out (Flush).
     if (!fontTexture) glGenTextures(1, &fontTexture);
     const auto& c = item.corners;

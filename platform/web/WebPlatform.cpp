@@ -1,6 +1,7 @@
 #include "platform/web/WebPlatform.h"
 
 #include "engine/Application.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +35,12 @@ EM_JS(int, ZimblyWebGlIsSoftware, (), {
 });
 
 // A new tab, without a handle back to the game's page.
+// The browser's preferred language ("fr-FR"); English when it gives none.
+EM_JS(void, ZimblyBrowserLanguage, (char* into, int size), {
+    var language = (typeof navigator !== 'undefined' && navigator.language) ? navigator.language : "en";
+    stringToUTF8(language, into, size);
+});
+
 EM_JS(void, ZimblyOpenInNewTab, (const char* url), {
     window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
 });
@@ -147,6 +154,10 @@ Result<std::unique_ptr<WebPlatform>> WebPlatform::Create(const WebOptions& optio
     platform->httpBackend = std::make_unique<WebHttp>();
     platform->videoBackend = std::make_unique<WebVideo>();
 
+    // The game speaks the browser's language until the player chooses another.
+    char language[64] = {};
+    ZimblyBrowserLanguage(language, sizeof language);
+    Languages::SetSystemLocale(language);
     Application::SetPlatform("WebGL", ZimblyIsHandheld() ? DeviceType::Handheld : DeviceType::Desktop);
     Application::SetOpenURLHandler(OpenUrl);
     platform->engineInstance = std::make_unique<Engine>();

@@ -1,5 +1,7 @@
 #include "platform/web/WebSpeech.h"
 
+#include "engine/Languages.h"
+
 #include <emscripten.h>
 
 #include <string>
@@ -12,13 +14,13 @@ EM_JS(int, ZimblySpeechAvailable, (), {
     return (typeof speechSynthesis !== 'undefined' && typeof SpeechSynthesisUtterance !== 'undefined') ? 1 : 0;
 });
 
-// A little slower than the browser's usual rate, for young listeners; in the page's language.
-EM_JS(void, ZimblySpeak, (const char* text), {
+// A little slower than the browser's usual rate, for young listeners; in the game's language.
+EM_JS(void, ZimblySpeak, (const char* text, const char* language), {
     if (typeof speechSynthesis === 'undefined') return;
     speechSynthesis.cancel();
     var utterance = new SpeechSynthesisUtterance(UTF8ToString(text));
     utterance.rate = 0.9;
-    utterance.lang = document.documentElement.lang || 'en';
+    utterance.lang = UTF8ToString(language);
     speechSynthesis.speak(utterance);
 });
 
@@ -34,7 +36,7 @@ EM_JS(int, ZimblyIsSpeaking, (), {
 
 bool WebSpeech::HasVoice() const { return ZimblySpeechAvailable() != 0; }
 
-void WebSpeech::Speak(std::string_view text) { ZimblySpeak(std::string(text).c_str()); }
+void WebSpeech::Speak(std::string_view text) { ZimblySpeak(std::string(text).c_str(), std::string(Languages::Current()).c_str()); }
 
 void WebSpeech::Stop() { ZimblyStopSpeaking(); }
 

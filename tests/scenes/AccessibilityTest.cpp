@@ -2,6 +2,7 @@
 // builds them, pressed with the mouse where they are drawn.
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
+#include "engine/Languages.h"
 #include "engine/Preferences.h"
 #include "engine/Settings.h"
 #include "engine/ui/Image.h"
@@ -83,6 +84,10 @@ public:
         platform.StepFrames(2);
     }
     SettingsPopup* Settings() { return engine().FindObjectOfType<SettingsPopup>(); }
+    std::string LanguageTickOf(const std::string& code) {
+        GameObject* box = Find("Language/" + code + "/Tick Box");
+        return box ? box->GetComponent<Image>()->sprite : "";
+    }
     std::string TickOf(const std::string& row) {
         GameObject* box = Find("Settings Popup/" + row + "/Tick Box");
         return box ? box->GetComponent<Image>()->sprite : "";
@@ -101,6 +106,7 @@ protected:
         folder = pattern;
     }
     void TearDown() override {
+        Languages::SetSystemLocale("");
         Settings::Reload();
         std::filesystem::remove_all(folder);
     }
@@ -197,6 +203,49 @@ TEST_F(AccessibilityTest, TheSettingsAreRememberedAcrossARestart) {
     EXPECT_EQ(next.TickOf("High Contrast"), "tick-box-off");
     EXPECT_EQ(next.TickOf("Calm Motion"), "tick-box-on");
     EXPECT_NE(SettingsFile().find("HighContrast=0"), std::string::npos);
+}
+
+TEST_F(AccessibilityTest, ANewPlayerSwitchesTheGameToFrenchInTheSettingsAndPlaysInIt) {
+    {
+        Game game(folder);
+        EXPECT_EQ(game.Find("Subtitle")->GetComponent<Text>()->text, "Help the cat find its way!");
+        game.Click("Settings Button", 30);
+        EXPECT_EQ(game.LanguageTickOf("en"), "tick-box-on") << "English when the system names no language";
+        game.Click("Settings Popup/Language/fr");
+        // The popup speaks French at once, and the choice is saved at once.
+        EXPECT_EQ(game.LanguageTickOf("fr"), "tick-box-on");
+        EXPECT_EQ(game.LanguageTickOf("en"), "tick-box-off");
+        EXPECT_EQ(game.Find("Settings Popup/Heading")->GetComponent<Text>()->text, "Réglages");
+        EXPECT_EQ(game.Find("Read Aloud/Label")->GetComponent<Text>()->text, "Lire les textes tout seul");
+        EXPECT_NE(SettingsFile().find("Language=fr"), std::string::npos) << SettingsFile();
+        // The screen behind it follows when the popup closes.
+        game.Click("Settings Popup/Done Button", 30);
+        EXPECT_FALSE(game.Settings());
+        EXPECT_EQ(game.Find("Subtitle")->GetComponent<Text>()->text, "Aide le chat à trouver son chemin\u00a0!");
+        game.GoToFirstTopicPage();
+        EXPECT_EQ(game.Find("Continue Button/Text")->GetComponent<Text>()->text, "Continuer");
+        EXPECT_EQ(game.Find("Main Heading")->GetComponent<Text>()->text, "Séquences ");
+        // Read in French, without the quotation marks.
+        game.Click("Speaker Button");
+        EXPECT_EQ(game.platform.speech().Texts(),
+                  std::vector<std::string>{"Séquences. Avancer. Utilise le bloc Avancer pour guider le chat jusqu’à la case d’arrivée."});
+        game.GoToFirstLevel();
+        EXPECT_EQ(game.Find("Level Info/Level Title")->GetComponent<Text>()->text, "Niveau 1");
+    }
+    // The next run starts in French, whatever the system says.
+    Settings::Reload();
+    Languages::SetSystemLocale("de_DE.UTF-8");
+    Game next(folder);
+    EXPECT_EQ(next.Find("Easy Button/Text")->GetComponent<Text>()->text, "Facile");
+}
+
+TEST_F(AccessibilityTest, WithoutAChoiceTheGameSpeaksTheSystemsLanguage) {
+    Languages::SetSystemLocale("de_DE.UTF-8");
+    Game game(folder);
+    EXPECT_EQ(game.Find("Easy Button/Text")->GetComponent<Text>()->text, "Leicht");
+    game.Click("Settings Button", 30);
+    EXPECT_EQ(game.LanguageTickOf("de"), "tick-box-on");
+    EXPECT_EQ(SettingsFile().find("Language="), std::string::npos) << "nothing chosen, nothing saved";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The Sampler edition's page in Debian's Chromium (headless, WebGL 2 in SwiftShader), played as
 // a child plays it: the course choice, Easy pressed with the mouse, the first level built with
 // mouse drags and finger taps on the canvas, the run, the result popup's stars, and the stars
-// still there after a reload, also with the network cut off (the service worker's copy). Run by
+// still there after a reload, also with the network cut off (the service worker's copy), and the
+// course choice in the browser's language. Run by
 // scripts/test-web, which serves build-web/site/ and sets ZIMBLY_WEB_URL (its sampler/);
 // screenshots go to ZIMBLY_SCREENSHOT_DIR.
 import { test, before, after } from 'node:test';
@@ -231,6 +232,20 @@ test('a save that the browser does not keep says "Saving failed!"', async () => 
   assert.ok(await page.evaluate(() => Module.zimblyStorage.failures > 0));
   assert.ok(!(await page.isVisible('#notice')), 'the game says it, not a banner over the page');
   await context.close();
+});
+
+test('the page speaks the browser\'s language', async () => {
+  for (const [locale, words] of [['fr-FR', 'Aide le chat à trouver son chemin\u00a0!'], ['de-AT', 'Hilf der Katze, ihren Weg zu finden!'],
+                                 ['ja-JP', 'Help the cat find its way!']]) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, locale });
+    const page = await openPage(context);
+    await started(page);
+    await sceneIs(page, 'SamplerSplash');
+    assert.equal(await call(page, 'ZimblyText', 'Subtitle'), words, locale);
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(shots, `web-splash-${locale}.png`) });
+    await context.close();
+  }
 });
 
 test('a new build served replaces the offline copy of the old one', async () => {

@@ -26,7 +26,8 @@ public:
     // `maxBytes` is refused without being read whole.
     virtual void Choose(std::string_view extension, std::size_t maxBytes) = 0;
     // Nothing while the picker is open or was never opened; then the chosen file, or why there
-    // is none (the user closed the picker, the file was too long or could not be read).
+    // is none (the user closed the picker, the file was too long or could not be read), in
+    // English for Tr.
     virtual std::optional<Result<ChosenFile>> TakeChosen() = 0;
 };
 

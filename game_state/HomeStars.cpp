@@ -1,5 +1,6 @@
 #include "game_state/HomeStars.h"
 
+#include "engine/Languages.h"
 #include "game_state/SamplerSaveFile.h"
 
 #include <cstdio>
@@ -31,13 +32,13 @@ std::string TimeText(float seconds) {
 Result<HomeStars> HomeStars::Plan(std::string_view bytes, const LevelList& levels, std::string_view platform,
                                   std::string_view version) {
     if (bytes.size() > samplerSaveMaxBytes) {
-        return Result<HomeStars>::Failure("This file is too big to be a Zimbly save file, so nothing was sent.");
+        return Result<HomeStars>::Failure(Translatable("This file is too big to be a Zimbly save file, so nothing was sent."));
     }
     auto decoded = DecodeSamplerSave(bytes);
     if (!decoded.ok()) {
-        return Result<HomeStars>::Failure("This file is not a Zimbly save file or it is damaged, so nothing was sent.");
+        return Result<HomeStars>::Failure(Translatable("This file is not a Zimbly save file or it is damaged, so nothing was sent."));
     }
-    if (!decoded->has_value()) return Result<HomeStars>::Failure("This save file holds no levels, so nothing was sent.");
+    if (!decoded->has_value()) return Result<HomeStars>::Failure(Translatable("This save file holds no levels, so nothing was sent."));
 
     HomeStars plan;
     for (const auto& home : (*decoded)->progressList) {

@@ -35,7 +35,8 @@ struct HomeStars {
 
     // The plan for the save file's `bytes` against the pupil's course `levels`, read with the
     // game's own strict save reader. A file that is not a save file, or is damaged, is refused
-    // with a message a child's teacher can act on; nothing is then to be sent.
+    // with a message a child's teacher can act on, in English (shown through Tr); nothing is then
+    // to be sent.
     static Result<HomeStars> Plan(std::string_view bytes, const LevelList& levels, std::string_view platform,
                                   std::string_view version);
 };

@@ -5,6 +5,7 @@
 #include "engine/FileChooser.h"
 #include "engine/FileSystem.h"
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Log.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
@@ -46,10 +47,16 @@ std::string Joined(const std::vector<std::string>& titles) {
     const std::size_t shown = titles.size() > named + 1 ? named : titles.size();
     std::string text;
     for (std::size_t i = 0; i < shown; ++i) {
-        if (i > 0) text += i + 1 == shown && shown == titles.size() ? " and " : ", ";
-        text += titles[i];
+        const std::string title = Tr(titles[i]);
+        if (i == 0) {
+            text = title;
+        } else if (i + 1 == shown && shown == titles.size()) {
+            text = Tr("{0} and {1}", {text, title});
+        } else {
+            text += ", " + title;
+        }
     }
-    if (shown < titles.size()) text += " and " + std::to_string(titles.size() - shown) + " more";
+    if (shown < titles.size()) text = Tr("{0} and {1}", {text, Tr("{0} more", {std::to_string(titles.size() - shown)})});
     return text;
 }
 
@@ -59,7 +66,7 @@ std::filesystem::path HomeStarsScript::Folder() { return DataFolder::Path() / "h
 
 void HomeStarsScript::Open() {
     if (GameObject* shown = panel.Get()) shown->SetActive(true);
-    if (!sending) Say("Choose the save file from home.");
+    if (!sending) Say(Tr("Choose the save file from home."));
     Refresh();
 }
 
@@ -80,9 +87,10 @@ void HomeStarsScript::Refresh() {
     if (Text* label = folderLabel.Get()) {
         if (canChoose && files.empty()) {
             // In the browser the folder is the page's own, which nobody can put a file in.
-            label->text = "Choose your save file from home (a .save file).";
+            label->text = Tr("Choose your save file from home (a .save file).");
         } else {
-            label->text = (files.empty() ? "No save files yet. Put one in " : "Save files here and in ") + folder.string();
+            label->text = files.empty() ? Tr("No save files yet. Put one in {0}", {folder.string()})
+                                         : Tr("Save files here and in {0}", {folder.string()});
         }
     }
     for (std::size_t i = 0; i < fileButtons.size(); ++i) {
@@ -118,7 +126,7 @@ void HomeStarsScript::Bring(const std::filesystem::path& path) {
     auto bytes = ReadFile(path, samplerSaveMaxBytes + 1);
     if (!bytes) {
         Log::Warning("Home stars: " + path.string() + " could not be read: " + bytes.error());
-        Say("The file " + path.filename().string() + " could not be read, so nothing was sent.");
+        Say(Tr("The file {0} could not be read, so nothing was sent.", {path.filename().string()}));
         return;
     }
     BringBytes(*bytes, path.filename().string());
@@ -128,13 +136,13 @@ void HomeStarsScript::BringBytes(std::string_view bytes, const std::string& name
     if (sending) return;
     GameManager* manager = GameManager::instance.Get();
     if (!manager || !manager->activeUserData || !manager->isLoggedIn) {
-        Say("Please log in first.");
+        Say(Tr("Please log in first."));
         return;
     }
     auto planned = HomeStars::Plan(bytes, manager->LevelProgressList(), Application::PlatformName(), Application::Version());
     if (!planned) {
         Log::Info("Home stars: " + name + " refused: " + planned.error());
-        Say(planned.error());
+        Say(Tr(planned.error()));
         return;
     }
     plan = std::move(*planned);
@@ -143,16 +151,16 @@ void HomeStarsScript::BringBytes(std::string_view bytes, const std::string& name
     failure.clear();
     if (plan.uploads.empty()) {
         if (!plan.alreadyAtSchool.empty()) {
-            Say("Your school already has these stars: " + Joined(plan.alreadyAtSchool) + ".");
+            Say(Tr("Your school already has these stars: {0}.", {Joined(plan.alreadyAtSchool)}));
         } else if (plan.notInCourse > 0) {
-            Say("The levels in this save file are not in your course, so nothing was sent.");
+            Say(Tr("The levels in this save file are not in your course, so nothing was sent."));
         } else {
-            Say("There are no finished levels in this save file yet.");
+            Say(Tr("There are no finished levels in this save file yet."));
         }
         return;
     }
     sending = true;
-    Say("Bringing your stars...");
+    Say(Tr("Bringing your stars..."));
     SendNext();
 }
 
@@ -175,7 +183,7 @@ void HomeStarsScript::Update() {
     if (!chosen) return;
     choosing = false;
     if (!chosen->ok()) {
-        Say(chosen->error());
+        Say(Tr(chosen->error()));
         return;
     }
     BringBytes((*chosen)->bytes, (*chosen)->name);
@@ -238,11 +246,13 @@ void HomeStarsScript::Failed(std::size_t index, const std::string& reason) {
 void HomeStarsScript::Finish() {
     sending = false;
     std::string text;
-    if (!cameAcross.empty()) text = "These levels came across: " + Joined(cameAcross) + ".";
+    if (!cameAcross.empty()) text = Tr("These levels came across: {0}.", {Joined(cameAcross)});
     if (!failure.empty()) {
         const std::size_t left = plan.uploads.size() - cameAcross.size();
-        text += (text.empty() ? "" : " ") + std::string("The school server did not take ") +
-                (left == 1 ? "one level" : std::to_string(left) + " levels") + ": please try again.";
+        const std::string notTaken = left == 1 ? Tr("The school server did not take one level: please try again.")
+                                               : Tr("The school server did not take {0} levels: please try again.",
+                                                    {std::to_string(left)});
+        text += (text.empty() ? "" : " ") + notTaken;
     }
     Say(text);
     if (!cameAcross.empty()) {

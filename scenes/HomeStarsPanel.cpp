@@ -1,6 +1,7 @@
 #include "scenes/HomeStarsPanel.h"
 
 #include "engine/GameObject.h"
+#include "engine/Languages.h"
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
 #include "game_state/GameManager.h"
@@ -33,15 +34,15 @@ GameObject* AddHomeStarsButton(Scene& scene, GameObject* bar, GameObject* canvas
     script.panel = panel;
     script.menu = &menu;
     if (starTotal) script.starTotal = starTotal;
-    AddText(scene, panel, "Home Stars Heading", {0, 230}, {640, 60}, "Bring your stars from home", 40);
+    AddText(scene, panel, "Home Stars Heading", {0, 230}, {640, 60}, Tr("Bring your stars from home"), 40);
     script.folderLabel = &AddText(scene, panel, "Home Stars Folder", {0, 180}, {720, 36}, "", 20);
     for (int i = 0; i < fileButtonCount; ++i) {
         GameObject* file = AddButton(scene, panel, "Home Stars File " + std::to_string(i + 1),
-                                     {0, firstFileY - i * fileButtonStep}, {500, fileButtonHeight}, buttonBlue, "save file", 30);
+                                     {0, firstFileY - i * fileButtonStep}, {500, fileButtonHeight}, buttonBlue, Tr("save file"), 30);
         script.fileButtons.emplace_back(file->GetComponent<MenuButton>());
     }
     GameObject* choose = AddButton(scene, panel, "Home Stars Choose", {0, firstFileY - fileButtonCount * fileButtonStep},
-                                   {500, fileButtonHeight}, easyGreen, "Choose a file", 32);
+                                   {500, fileButtonHeight}, easyGreen, Tr("Choose a file"), 32);
     choose->GetComponent<MenuButton>()->onClick = MenuButton::Calls(script, &HomeStarsScript::Choose);
     script.chooseButton = choose->GetComponent<MenuButton>();
     script.message = &AddText(scene, panel, "Home Stars Message", {0, -246}, {740, 50}, "", 24);
@@ -49,7 +50,7 @@ GameObject* AddHomeStarsButton(Scene& scene, GameObject* bar, GameObject* canvas
     close->GetComponent<MenuButton>()->onClick = MenuButton::Calls(script, &HomeStarsScript::Close);
     panel->SetActive(false);
 
-    GameObject* button = AddButton(scene, bar, "Home Stars Button", position, {280, 66}, easyGreen, "Home stars", 32);
+    GameObject* button = AddButton(scene, bar, "Home Stars Button", position, {280, 66}, easyGreen, Tr("Home stars"), 32);
     button->GetComponent<MenuButton>()->onClick = MenuButton::Calls(script, &HomeStarsScript::Open);
     // Stars from home are a pupil's own; teachers and trial accounts have none to bring.
     GameManager* game = GameManager::instance.Get();

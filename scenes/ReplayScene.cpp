@@ -1,5 +1,6 @@
 #include "scenes/ReplayScene.h"
 
+
 #include "editor/DetermineActiveCommands.h"
 #include "editor/LevelEditor.h"
 #include "effects/GradientBackgroundCamera.h"
@@ -136,7 +137,7 @@ void BuildReplayLock(Scene& scene, GameObject* canvas, const LevelEditor& editor
     GameObject* label = scene.CreateObject("Text", note);
     label->AddComponent<RectTransform>().SetSizeDelta(size);
     Text& text = label->AddComponent<Text>();
-    text.text = std::string(ReplayTexts::partlyRead);
+    text.text = Tr(ReplayTexts::partlyRead);
     text.fontSize = 26;
     text.color = Color::FromBytes(92, 59, 0);
     note->SetActive(false);

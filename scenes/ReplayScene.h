@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Languages.h"
 #include "engine/Result.h"
 #include "game_state/LevelProgress.h"
 
@@ -32,7 +33,7 @@ inline constexpr const char* replaySceneName = "Replay";
 // The replay's own texts, all here.
 namespace ReplayTexts {
 // Shown over the board when the editor's reader stopped before the program's end.
-inline constexpr std::string_view partlyRead = "Only part of this program could be read.";
+inline constexpr std::string_view partlyRead = Translatable("Only part of this program could be read.");
 }  // namespace ReplayTexts
 
 // Reads the school server's answer for an attempt (/teacher/replay/N), exactly three lines:

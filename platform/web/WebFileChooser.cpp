@@ -1,5 +1,7 @@
 #include "platform/web/WebFileChooser.h"
 
+#include "engine/Languages.h"
+
 #include <emscripten.h>
 
 #include <string>
@@ -52,9 +54,9 @@ std::optional<Result<ChosenFile>> WebFileChooser::TakeChosen() {
     if (state == 0) return std::nullopt;
     if (state != 1) {
         ZimblyChosenFileForget();
-        if (state == 2) return Result<ChosenFile>::Failure("No file was chosen, so nothing was sent.");
-        if (state == 3) return Result<ChosenFile>::Failure("This file is too big to be a Zimbly save file, so nothing was sent.");
-        return Result<ChosenFile>::Failure("The browser could not read this file, so nothing was sent.");
+        if (state == 2) return Result<ChosenFile>::Failure(Translatable("No file was chosen, so nothing was sent."));
+        if (state == 3) return Result<ChosenFile>::Failure(Translatable("This file is too big to be a Zimbly save file, so nothing was sent."));
+        return Result<ChosenFile>::Failure(Translatable("The browser could not read this file, so nothing was sent."));
     }
     ChosenFile chosen;
     chosen.bytes.resize(static_cast<std::size_t>(ZimblyChosenFileSize()));

@@ -19,6 +19,7 @@ Preferences Load() {
     p.readAloud = Settings::GetInt(Preferences::readAloudKey, 0) != 0;
     p.calmMotion = Settings::GetInt(Preferences::calmMotionKey, 0) != 0;
     p.highContrast = Settings::GetInt(Preferences::highContrastKey, 0) != 0;
+    p.predictStop = Settings::GetInt(Preferences::predictStopKey, 1) != 0;
     return p;
 }
 
@@ -35,6 +36,7 @@ bool Preferences::Save() {
     Settings::SetInt(readAloudKey, p.readAloud ? 1 : 0);
     Settings::SetInt(calmMotionKey, p.calmMotion ? 1 : 0);
     Settings::SetInt(highContrastKey, p.highContrast ? 1 : 0);
+    Settings::SetInt(predictStopKey, p.predictStop ? 1 : 0);
     Status saved = Settings::Save();
     if (!saved) {
         Log::Warning("The settings could not be saved: " + saved.error());

@@ -11,6 +11,7 @@ struct Preferences {
     static constexpr std::string_view readAloudKey = "ReadAloud";
     static constexpr std::string_view calmMotionKey = "CalmMotion";
     static constexpr std::string_view highContrastKey = "HighContrast";
+    static constexpr std::string_view predictStopKey = "PredictStop";
 
     // Each text with a speaker button is read when it appears.
     bool readAloud = false;
@@ -18,6 +19,9 @@ struct Preferences {
     bool calmMotion = false;
     // Darker text and edges on solid backgrounds.
     bool highContrast = false;
+    // Before a level's first run the child guesses where the cat will stop, on the levels whose
+    // course asks for it. On unless the player turned it off.
+    bool predictStop = true;
 
     // This engine's preferences (the process's without an engine).
     static Preferences& Current();

@@ -129,6 +129,19 @@ void BuildTree(MeshBuilder& b) {
 
 void BuildRock(MeshBuilder& b) { b.Rock({0, 0.18f, 0}, {0.36f, 0.26f, 0.3f}, Rgb(160, 160, 168), 7); }
 
+// A left and a right paw pressed into the tile, the left one a little behind, walking towards +z:
+// the cat's path after a run. Thin enough to lie on the tile's top without hiding it.
+void BuildPawprints(MeshBuilder& b) {
+    const Color paw = Rgb(120, 78, 60);
+    for (const Vector3 at : {Vector3{-0.13f, 0, -0.08f}, Vector3{0.13f, 0, 0.08f}}) {
+        b.Cylinder(at, 0.075f, 0.012f, 12, paw);
+        for (const Vector3 toe : {Vector3{-0.075f, 0, 0.085f}, Vector3{-0.027f, 0, 0.115f}, Vector3{0.027f, 0, 0.115f},
+                                  Vector3{0.075f, 0, 0.085f}}) {
+            b.Cylinder(at + toe, 0.028f, 0.012f, 8, paw);
+        }
+    }
+}
+
 void BuildWater(MeshBuilder& b) {
     b.Box({0, 0.05f, 0}, {1, 0.1f, 1}, 0.02f, Rgb(60, 130, 210), Rgb(110, 180, 235));
 }
@@ -262,6 +275,7 @@ void RegisterGameShapes() {
     RegisterBuiltinMesh("tree", mesh(BuildTree, 0.45f));
     RegisterBuiltinMesh("rock", mesh(BuildRock, 0.4f));
     RegisterBuiltinMesh("water", mesh(BuildWater));
+    RegisterBuiltinMesh("pawprints", mesh(BuildPawprints));
     BuiltinShape cat;
     cat.shadowRadius = 0.42f;
     cat.draw = DrawCat;

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuButton.h"
 #include "menus/SettingsPopup.h"
+#include "scenes/LevelScene.h"
 #include "scenes/ScreenWidgets.h"
 #include "sound/ReadAloud.h"
 #include "sound/SoundPlayer.h"
@@ -21,11 +22,12 @@ namespace {
 
 using namespace ScreenWidgets;
 
+// Three rows fill a popup of this height; each further row makes it one row gap taller.
 constexpr Vector2 kPopupSize{780, 470};
 constexpr float kRowWidth = 680;
 constexpr float kRowHeight = 80;
 constexpr float kRowGap = 92;
-constexpr float kFirstRowY = 95;
+constexpr float kFirstRowBelowTop = 140;
 const Color kRowColour = Color::FromBytes(236, 244, 252);
 
 }  // namespace
@@ -55,17 +57,20 @@ GameObject* AddSettingsButton(Scene& scene, GameObject* canvas, Vector2 position
 
 SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     const bool strong = Preferences::Current().highContrast;
-    GameObject* root = AddPanel(scene, canvas, "Settings Popup", {0, 0}, kPopupSize, strong ? Color::White() : paper);
+    std::vector<SettingsPopup::Choice> choices = SettingsPopup::StandardChoices();
+    if (!IsSchoolEdition(scene.GetEngine())) choices.push_back(SettingsPopup::PredictionChoice());
+    const Vector2 size{kPopupSize.x, kPopupSize.y + kRowGap * static_cast<float>(choices.size() - 3)};
+    GameObject* root = AddPanel(scene, canvas, "Settings Popup", {0, 0}, size, strong ? Color::White() : paper);
     auto& popup = root->AddComponent<SettingsPopup>();
     if (strong) popup.backdropColor = {0, 0, 0, 0.85f};
     const Color words = strong ? Color::Black() : ink;
-    Text& heading = AddText(scene, root, "Heading", {0, 185}, {600, 70}, "Settings", 52, words);
+    Text& heading = AddText(scene, root, "Heading", {0, size.y / 2 - 50}, {600, 70}, "Settings", 52, words);
     std::vector<Text*> spoken{&heading};
 
-    popup.choices = SettingsPopup::StandardChoices();
+    popup.choices = std::move(choices);
     for (std::size_t i = 0; i < popup.choices.size(); ++i) {
         SettingsPopup::Choice& choice = popup.choices[i];
-        const float y = kFirstRowY - kRowGap * static_cast<float>(i);
+        const float y = size.y / 2 - kFirstRowBelowTop - kRowGap * static_cast<float>(i);
         GameObject* row = AddPanel(scene, root, choice.name, {0, y}, {kRowWidth, kRowHeight}, strong ? Color::White() : kRowColour);
         choice.tickBox = AddPanel(scene, row, "Tick Box", {-kRowWidth / 2 + 50, 0}, {64, 64}, Color::White(), "tick-box-off")
                              ->GetComponent<Image>();
@@ -76,9 +81,9 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     }
 
     // A child who cannot read yet hears what each row is.
-    AddSpeakerButton(scene, root, "Speaker Button", {kPopupSize.x / 2 - 55, kPopupSize.y / 2 - 50}, spoken, 60);
+    AddSpeakerButton(scene, root, "Speaker Button", {size.x / 2 - 55, size.y / 2 - 50}, spoken, 60);
 
-    GameObject* done = AddButton(scene, root, "Done Button", {0, -182}, {240, 84}, easyGreen, "OK", 44);
+    GameObject* done = AddButton(scene, root, "Done Button", {0, -size.y / 2 + 53}, {240, 84}, easyGreen, "OK", 44);
     done->GetComponent<MenuButton>()->onClick = MenuButton::Calls(static_cast<SettingsPopup&>(popup), &SettingsPopup::Done);
     popup.ShowTicks();
     popup.Open();

@@ -34,6 +34,7 @@
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
+#include "scenes/LevelScenePrediction.h"
 #include "scoring/DisplayLevelGoal.h"
 #include "scoring/DisplayPreviousRating.h"
 #include "sound/SoundPlayer.h"
@@ -307,6 +308,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
     BuildLevelCompletion(scene, canvas);
     BuildLevelNavigation(scene, canvas);
     BuildLevelReactions(scene, canvas, options.level);
+    BuildLevelPrediction(scene, canvas, options.level);
     ShowEachResultAtOnce(scene);
     BuildKeyboardPlay(canvas);
 

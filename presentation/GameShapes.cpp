@@ -10,6 +10,8 @@
 #include "presentation/CatModel.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string_view>
 
 namespace zimbly {
@@ -220,6 +222,33 @@ void DrawCat(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
     }
 }
 
+// A part of the cat in the ghost's pale blue-white, made once per part and kept: the renderer
+// knows a mesh by its address.
+const Mesh& GhostPart(const Mesh& part) {
+    static std::map<const Mesh*, std::unique_ptr<Mesh>> ghosts;
+    std::unique_ptr<Mesh>& ghost = ghosts[&part];
+    if (!ghost) {
+        ghost = std::make_unique<Mesh>(part);
+        ghost->name = part.name + " (ghost)";
+        if (ghost->colors.empty()) ghost->colors.resize(ghost->vertices.size());
+        for (Color& colour : ghost->colors) colour = {0.86f, 0.93f, 1.0f, 1.0f};
+    }
+    return *ghost;
+}
+
+// The cat as the child's guess: standing, its fur a glowing pale blue-white at the material's
+// alpha, its eyes and nose its own.
+void DrawGhostCat(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
+    for (const CatModel::Part& part : CatModel::Pose(CatModel::standing, MotionTime(context))) {
+        DrawItem p = context.item;
+        p.mesh = part.tinted ? &GhostPart(*part.mesh) : part.mesh;
+        p.model = context.item.model * part.local;
+        p.emission = part.tinted ? 0.3f : 0.0f;
+        if (!part.tinted) p.color = {1, 1, 1, context.item.color.a};
+        items.push_back(std::move(p));
+    }
+}
+
 }  // namespace
 
 const Mesh& TeleporterGlowMesh() {
@@ -280,6 +309,10 @@ void RegisterGameShapes() {
     cat.shadowRadius = 0.42f;
     cat.draw = DrawCat;
     RegisterBuiltinMesh("cat", cat);
+    BuiltinShape ghostCat;
+    ghostCat.shadowRadius = 0.3f;
+    ghostCat.draw = DrawGhostCat;
+    RegisterBuiltinMesh("ghost cat", ghostCat);
 }
 
 }  // namespace zimbly

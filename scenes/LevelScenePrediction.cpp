@@ -16,8 +16,8 @@ namespace {
 
 // Under the palette's first row, left of the level's name: over the board's far side, where the
 // sky is, and clear of the result popup's middle.
-constexpr Vector2 kPanelAt{-232, 190};
-constexpr Vector2 kPanelSize{556, 96};
+constexpr Vector2 kPanelAt{-262, 196};
+constexpr Vector2 kPanelSize{500, 92};
 constexpr int kFontSize = 32;
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr float kOnTile = 0.12f;
 // Tops closer than this in height are the same tile (the cat's feet rest a hair above the top).
 constexpr float kSameHeight = 0.3f;
 // The ghost is the cat drawn pale and see-through.
-constexpr Color kGhostColour{0.75f, 0.85f, 1.0f, 0.5f};
+constexpr Color kGhostColour{1, 1, 1, 0.7f};
 // Footprints lie just above the tile's top, so the tile never hides them.
 constexpr float kFootprintLift = 0.006f;
 
@@ -144,7 +144,7 @@ void StopPrediction::PlaceGhost(Vector3 tileTop) {
     if (!ghost) {
         GameObject* made = engine().ActiveScene().CreateObject("Prediction Ghost");
         auto& renderer = made->AddComponent<MeshRenderer>();
-        renderer.meshName = "cat";
+        renderer.meshName = "ghost cat";
         renderer.color = kGhostColour;
         renderer.transparent = true;
         ghost = made;
@@ -244,6 +244,8 @@ void StopPrediction::LeaveFootprint() {
     GameObject* print = engine().ActiveScene().CreateObject("Footprints");
     print->transform.SetPosition(centre + Vector3{0, kFootprintLift, 0});
     print->transform.SetRotation(cat.transform().Rotation());
+    // Large enough to read as paws from the camera's usual height.
+    print->transform.SetLocalScale({1.35f, 1, 1.35f});
     print->AddComponent<MeshRenderer>().meshName = "pawprints";
     footprints.emplace_back(print);
 }

@@ -96,7 +96,7 @@ TEST_F(LevelScenePredictionTest, ATapOnADrawnTilePutsTheGhostThereAndAnotherTapM
     TapTileAhead(2);
     ASSERT_NE(Prediction().Ghost(), nullptr);
     EXPECT_TRUE(Near(Prediction().Ghost()->transform.Position(), start + Vector3{0, 0, 2}));
-    EXPECT_EQ(Prediction().Ghost()->GetComponent<MeshRenderer>()->meshName, "cat");
+    EXPECT_EQ(Prediction().Ghost()->GetComponent<MeshRenderer>()->meshName, "ghost cat");
     EXPECT_EQ(Words(), StopPrediction::guessedWords);
 
     TapTileAhead(3);

@@ -20,6 +20,7 @@
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/Popup.h"
 #include "engine/ui/RectTransform.h"
+#include "game_state/GameTags.h"
 #include "sound/SoundPlayer.h"
 
 #include <algorithm>
@@ -122,6 +123,11 @@ GameObject* KeyboardPlay::AreaBox(Area which) const {
     return box && box->ActiveInHierarchy() ? box : nullptr;
 }
 
+GameObject* KeyboardPlay::BoardArea() const {
+    GameObject* keys = engine().Find("Prediction Keys");
+    return keys && keys->ActiveInHierarchy() ? keys : nullptr;
+}
+
 KeyboardPlay::Point& KeyboardPlay::PointOf(Area which) { return which == Area::Function ? functionPoint : programPoint; }
 const KeyboardPlay::Point& KeyboardPlay::PointOf(Area which) const {
     return which == Area::Function ? functionPoint : programPoint;
@@ -150,7 +156,9 @@ std::vector<GameObject*> KeyboardPlay::ControlItems() const {
 std::vector<KeyboardPlay::Area> KeyboardPlay::Areas() const {
     // The palette between the two boxes: one key takes the ring from either box to the palette
     // without passing the other box, which would become the box Enter adds to.
+    // The guess first: Shift+Tab from the Program box, where the ring starts, reaches it.
     std::vector<Area> areas;
+    if (BoardArea()) areas.push_back(Area::Board);
     if (AreaBox(Area::Program)) areas.push_back(Area::Program);
     if (!PaletteItems().empty()) areas.push_back(Area::Palette);
     if (AreaBox(Area::Function)) areas.push_back(Area::Function);
@@ -213,6 +221,8 @@ void KeyboardPlay::Update() {
     }
     Settle(Area::Program);
     Settle(Area::Function);
+    // The guess ends with the run's start: the ring goes back to the program.
+    if (area == Area::Board && !BoardArea()) area = Area::Program;
 
     const bool control = Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl);
     const bool shift = Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift);
@@ -251,6 +261,15 @@ void KeyboardPlay::MoveArea(bool backwards) {
 }
 
 void KeyboardPlay::MoveInside(int dx, int dy) {
+    if (area == Area::Board) {
+        GameObject* guess = engine().Find("Stop Prediction");
+        if (!guess || !BoardArea()) return;
+        guess->SendMessage(dx < 0   ? Messages::MoveGhostLeft
+                           : dx > 0 ? Messages::MoveGhostRight
+                           : dy < 0 ? Messages::MoveGhostUp
+                                    : Messages::MoveGhostDown);
+        return;
+    }
     if (area == Area::Palette) {
         const int count = static_cast<int>(PaletteItems().size());
         if (count == 0) return;
@@ -489,6 +508,8 @@ void KeyboardPlay::Draw() {
     // Around the whole area: the palette's or the controls' outer edges, or the box.
     if (IsBoxArea(area)) {
         if (GameObject* top = AreaBox(area)) DrawRing(areaRing.Get(), BoundsOf(*top), 2);
+    } else if (area == Area::Board) {
+        if (GameObject* keys = BoardArea()) DrawRing(areaRing.Get(), BoundsOf(*keys), 6);
     } else {
         const std::vector<GameObject*> items = area == Area::Palette ? PaletteItems() : ControlItems();
         if (!items.empty()) {

@@ -12,8 +12,9 @@ class GameObject;
 struct CanvasRect;
 
 // Playing a level with the keyboard alone (on "Keyboard Focus", on the level's canvas). Tab and
-// Shift+Tab move a ring between the areas of the screen: the Program box, the palette, the
-// Function box when the level shows it, and the run controls; the arrow keys move inside an area.
+// Shift+Tab move a ring between the areas of the screen: the guess of where the cat stops while
+// the level asks for one, the Program box, the palette, the Function box when the level shows it,
+// and the run controls; the arrow keys move inside an area (on the guess, the ghost cat).
 // In a box an insertion point shows where the next command goes. Enter on a palette command puts
 // it at that point, Delete removes the command at the point, + and - change its value (these two
 // also from the palette, on the point shown), Ctrl+Left and Ctrl+Right move it along its box and
@@ -31,7 +32,9 @@ struct CanvasRect;
 // camera's, the history's and the teachers'. Nothing acts while a text field has the keyboard.
 class KeyboardPlay : public Component {
 public:
-    enum class Area { Palette, Program, Function, Controls };
+    // Board: the guess of where the cat stops, while the level asks for one; the arrows move the
+    // ghost cat over the board.
+    enum class Area { Palette, Program, Function, Controls, Board };
 
     // An insertion point: before the `index`-th command of `box` (the Program box, the Function
     // box or a block in one of them); `index` equal to the number of commands is the box's end.
@@ -65,6 +68,8 @@ private:
     std::vector<GameObject*> PaletteItems() const;
     std::vector<GameObject*> ControlItems() const;
     GameObject* AreaBox(Area which) const;
+    // "Prediction Keys" while the level asks where the cat will stop, else nullptr.
+    GameObject* BoardArea() const;
     Point& PointOf(Area which);
     const Point& PointOf(Area which) const;
     bool IsBoxArea(Area which) const { return which == Area::Program || which == Area::Function; }

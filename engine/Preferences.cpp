@@ -20,6 +20,7 @@ Preferences Load() {
     p.calmMotion = Settings::GetInt(Preferences::calmMotionKey, 0) != 0;
     p.highContrast = Settings::GetInt(Preferences::highContrastKey, 0) != 0;
     p.language = Settings::GetString(Preferences::languageKey);
+    p.predictStop = Settings::GetInt(Preferences::predictStopKey, 1) != 0;
     return p;
 }
 
@@ -41,6 +42,7 @@ bool Preferences::Save() {
     } else {
         Settings::SetString(languageKey, p.language);
     }
+    Settings::SetInt(predictStopKey, p.predictStop ? 1 : 0);
     Status saved = Settings::Save();
     if (!saved) {
         Log::Warning("The settings could not be saved: " + saved.error());

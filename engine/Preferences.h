@@ -13,6 +13,7 @@ struct Preferences {
     static constexpr std::string_view calmMotionKey = "CalmMotion";
     static constexpr std::string_view highContrastKey = "HighContrast";
     static constexpr std::string_view languageKey = "Language";
+    static constexpr std::string_view predictStopKey = "PredictStop";
 
     // Each text with a speaker button is read when it appears.
     bool readAloud = false;
@@ -22,6 +23,9 @@ struct Preferences {
     bool highContrast = false;
     // The language chosen in the settings; empty follows the system's (Languages::Current).
     std::string language;
+    // Before a level's first run the child guesses where the cat will stop, on the levels whose
+    // course asks for it. On unless the player turned it off.
+    bool predictStop = true;
 
     // This engine's preferences (the process's without an engine).
     static Preferences& Current();

@@ -51,5 +51,11 @@ inline constexpr std::string_view SwitchOffHighlightAll = "SwitchOffHighlightAll
 inline constexpr std::string_view LoadScene = "LoadScene";
 // Run control asks the previous-result display to show its stars again after a reset.
 inline constexpr std::string_view ShowStars = "ShowStars";
+// The keyboard's arrows to the guess of where the cat stops ("Stop Prediction"): the ghost one
+// tile up, down, left or right as the screen shows the board.
+inline constexpr std::string_view MoveGhostUp = "MoveGhostUp";
+inline constexpr std::string_view MoveGhostDown = "MoveGhostDown";
+inline constexpr std::string_view MoveGhostLeft = "MoveGhostLeft";
+inline constexpr std::string_view MoveGhostRight = "MoveGhostRight";
 
 }  // namespace zimbly::Messages

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,22 @@ struct LevelProgress {
     int Layout = 0;
     bool Normal = false;
     bool Enabled = false;
+    // Whether the child first guesses where the cat will stop, as the course (or the class's
+    // teacher) chose it for the level's topic; none when the record does not say. Not part of
+    // the save file: the course gives it afresh at every load.
+    std::optional<bool> PredictStop;
 
     bool operator==(const LevelProgress&) const = default;
 };
+
+// The topics of a course, from its first, whose levels ask for a guess when their records do
+// not say: sequencing, where a child can follow a straight program block by block in their head.
+inline constexpr int predictStopTopicsByDefault = 2;
+
+// Whether the level asks the child where the cat will stop before its first run.
+inline bool AsksToPredictStop(const LevelProgress& level) {
+    return level.PredictStop.value_or(level.TopicIndex < predictStopTopicsByDefault);
+}
 
 // The level list. Records are shared: the screens and the finish detector keep the record of the
 // level they show, and it must stay valid even when a logout or a course load replaces the list.

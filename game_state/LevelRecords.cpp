@@ -33,6 +33,8 @@ enum LevelField : size_t {
     fieldTopicColorGround = 15,
     fieldLayout = 16,
     fieldNormal = 17,
+    // Optional: courses and servers from before it send 18 fields.
+    fieldPredictStop = 18,
 };
 
 // A flag is set exactly when its field is the integer 1. Data that is not an integer at all
@@ -60,6 +62,10 @@ Result<LevelProgress> ParseLevelRecordAt(std::string_view record, LevelRecordFor
     LevelProgress level;
     level.Enabled = ParseFlag(fields[fieldEnabled], "the enabled flag (field 10)", position);
     level.Normal = ParseFlag(fields[fieldNormal], "the normal flag (field 17)", position);
+    if (fields.size() > fieldPredictStop) {
+        const std::optional<int> predict = RecordText::ParseInt(fields[fieldPredictStop]);
+        if (predict == 0 || predict == 1) level.PredictStop = predict == 1;
+    }
 
     // The integer fields, read one after the other so that the first bad one is the one reported.
     struct IntField {

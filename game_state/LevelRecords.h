@@ -14,7 +14,9 @@
 //   0 LevelID | 1 TopicID | 2 scene name | 3 LevelTitle | 4 LevelDescription | 5 MovesTarget |
 //   6 Commands | 7 StartSolution | 8 TopicName | 9 OfficialSolution | 10 enabled flag | 11 CourseID |
 //   12 Camera | 13 TopicColor | 14 TopicColor2 | 15 TopicColorGround | 16 Layout | 17 normal flag
-// More fields are ignored; fewer, or an integer field that does not parse, make the record faulty.
+// An optional field 18 holds the guess flag (LevelProgress::PredictStop): 1 or 0; absent or
+// anything else leaves it unsaid. More fields are ignored; fewer than 18, or an integer field
+// that does not parse, make the record faulty.
 // A level list answer (a server answer or a built-in course table) holds something to log at
 // element 0 and one level record per element after it, in course order.
 namespace zimbly {

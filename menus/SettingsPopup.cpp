@@ -16,6 +16,10 @@ std::vector<SettingsPopup::Choice> SettingsPopup::StandardChoices() {
     };
 }
 
+SettingsPopup::Choice SettingsPopup::PredictionChoice() {
+    return {"Guess First", "Guess where the cat stops", &Preferences::predictStop, {}};
+}
+
 void SettingsPopup::Start() {
     contrastWhenOpened = Preferences::Current().highContrast;
     languageWhenOpened = std::string(Languages::Current());

@@ -30,6 +30,9 @@ public:
 
     // The choices shown, top to bottom; a screen of more kinds of choice adds rows of its own.
     static std::vector<Choice> StandardChoices();
+    // The Sampler's own row: guessing where the cat stops before a level's first run (in the
+    // school edition the teacher chooses that for the class).
+    static Choice PredictionChoice();
 
     std::vector<Choice> choices;
 

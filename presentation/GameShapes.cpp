@@ -10,6 +10,8 @@
 #include "presentation/CatModel.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string_view>
 
 namespace zimbly {
@@ -129,6 +131,19 @@ void BuildTree(MeshBuilder& b) {
 
 void BuildRock(MeshBuilder& b) { b.Rock({0, 0.18f, 0}, {0.36f, 0.26f, 0.3f}, Rgb(160, 160, 168), 7); }
 
+// A left and a right paw pressed into the tile, the left one a little behind, walking towards +z:
+// the cat's path after a run. Thin enough to lie on the tile's top without hiding it.
+void BuildPawprints(MeshBuilder& b) {
+    const Color paw = Rgb(120, 78, 60);
+    for (const Vector3 at : {Vector3{-0.13f, 0, -0.08f}, Vector3{0.13f, 0, 0.08f}}) {
+        b.Cylinder(at, 0.075f, 0.012f, 12, paw);
+        for (const Vector3 toe : {Vector3{-0.075f, 0, 0.085f}, Vector3{-0.027f, 0, 0.115f}, Vector3{0.027f, 0, 0.115f},
+                                  Vector3{0.075f, 0, 0.085f}}) {
+            b.Cylinder(at + toe, 0.028f, 0.012f, 8, paw);
+        }
+    }
+}
+
 void BuildWater(MeshBuilder& b) {
     b.Box({0, 0.05f, 0}, {1, 0.1f, 1}, 0.02f, Rgb(60, 130, 210), Rgb(110, 180, 235));
 }
@@ -207,6 +222,33 @@ void DrawCat(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
     }
 }
 
+// A part of the cat in the ghost's pale blue-white, made once per part and kept: the renderer
+// knows a mesh by its address.
+const Mesh& GhostPart(const Mesh& part) {
+    static std::map<const Mesh*, std::unique_ptr<Mesh>> ghosts;
+    std::unique_ptr<Mesh>& ghost = ghosts[&part];
+    if (!ghost) {
+        ghost = std::make_unique<Mesh>(part);
+        ghost->name = part.name + " (ghost)";
+        if (ghost->colors.empty()) ghost->colors.resize(ghost->vertices.size());
+        for (Color& colour : ghost->colors) colour = {0.86f, 0.93f, 1.0f, 1.0f};
+    }
+    return *ghost;
+}
+
+// The cat as the child's guess: standing, its fur a glowing pale blue-white at the material's
+// alpha, its eyes and nose its own.
+void DrawGhostCat(const ShapeDrawContext& context, std::vector<DrawItem>& items) {
+    for (const CatModel::Part& part : CatModel::Pose(CatModel::standing, MotionTime(context))) {
+        DrawItem p = context.item;
+        p.mesh = part.tinted ? &GhostPart(*part.mesh) : part.mesh;
+        p.model = context.item.model * part.local;
+        p.emission = part.tinted ? 0.3f : 0.0f;
+        if (!part.tinted) p.color = {1, 1, 1, context.item.color.a};
+        items.push_back(std::move(p));
+    }
+}
+
 }  // namespace
 
 const Mesh& TeleporterGlowMesh() {
@@ -262,10 +304,15 @@ void RegisterGameShapes() {
     RegisterBuiltinMesh("tree", mesh(BuildTree, 0.45f));
     RegisterBuiltinMesh("rock", mesh(BuildRock, 0.4f));
     RegisterBuiltinMesh("water", mesh(BuildWater));
+    RegisterBuiltinMesh("pawprints", mesh(BuildPawprints));
     BuiltinShape cat;
     cat.shadowRadius = 0.42f;
     cat.draw = DrawCat;
     RegisterBuiltinMesh("cat", cat);
+    BuiltinShape ghostCat;
+    ghostCat.shadowRadius = 0.3f;
+    ghostCat.draw = DrawGhostCat;
+    RegisterBuiltinMesh("ghost cat", ghostCat);
 }
 
 }  // namespace zimbly

@@ -22,6 +22,8 @@ namespace zimbly {
 //               (and "Reaction", the cat's bump, fall, shrug and celebration),
 //               hopping for joy while it stands on a finish tile
 //   tree rock water     scenery of their own colours
+//   ghost cat   the cat standing in a glowing pale blue-white, drawn see-through: a child's guess
+//   pawprints   two brown paw marks, flat on a tile's top, walking towards +z: the cat's path
 //
 // Tiles, finish and teleporter are ground: the others cast soft shadows on them.
 void RegisterGameShapes();

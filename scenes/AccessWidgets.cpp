@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "menus/MenuButton.h"
 #include "menus/SettingsPopup.h"
+#include "scenes/LevelScene.h"
 #include "scenes/ScreenWidgets.h"
 #include "sound/ReadAloud.h"
 #include "sound/SoundPlayer.h"
@@ -22,14 +23,16 @@ namespace {
 
 using namespace ScreenWidgets;
 
+// The language row and three rows fill a popup of this height; each further row makes it one row
+// gap taller. Rows are placed from the top.
 constexpr Vector2 kPopupSize{780, 560};
 constexpr float kRowWidth = 680;
 constexpr float kRowHeight = 80;
 constexpr float kRowGap = 92;
-constexpr float kFirstRowY = 48;
 // The languages' row, above the others: a button per language, named in the language itself.
-constexpr float kLanguageRowY = 140;
+constexpr float kLanguageRowBelowTop = 140;
 constexpr float kLanguageGap = 8;
+constexpr float kFirstRowBelowTop = 232;
 const Color kRowColour = Color::FromBytes(236, 244, 252);
 
 }  // namespace
@@ -59,15 +62,18 @@ GameObject* AddSettingsButton(Scene& scene, GameObject* canvas, Vector2 position
 
 SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     const bool strong = Preferences::Current().highContrast;
-    GameObject* root = AddPanel(scene, canvas, "Settings Popup", {0, 0}, kPopupSize, strong ? Color::White() : paper);
+    std::vector<SettingsPopup::Choice> choices = SettingsPopup::StandardChoices();
+    if (!IsSchoolEdition(scene.GetEngine())) choices.push_back(SettingsPopup::PredictionChoice());
+    const Vector2 size{kPopupSize.x, kPopupSize.y + kRowGap * static_cast<float>(choices.size() - 3)};
+    GameObject* root = AddPanel(scene, canvas, "Settings Popup", {0, 0}, size, strong ? Color::White() : paper);
     auto& popup = root->AddComponent<SettingsPopup>();
     if (strong) popup.backdropColor = {0, 0, 0, 0.85f};
     const Color words = strong ? Color::Black() : ink;
-    Text& heading = AddText(scene, root, "Heading", {0, 230}, {600, 70}, Tr("Settings"), 52, words);
+    Text& heading = AddText(scene, root, "Heading", {0, size.y / 2 - 50}, {600, 70}, Tr("Settings"), 52, words);
     std::vector<Text*> spoken{&heading};
     popup.translatedTexts.emplace_back(&heading, "Settings");
 
-    GameObject* languageRow = AddRect(scene, root, "Language", {0, kLanguageRowY}, {kRowWidth, kRowHeight});
+    GameObject* languageRow = AddRect(scene, root, "Language", {0, size.y / 2 - kLanguageRowBelowTop}, {kRowWidth, kRowHeight});
     const float languageWidth = (kRowWidth - kLanguageGap * (gameLanguages.size() - 1)) / static_cast<float>(gameLanguages.size());
     for (std::size_t i = 0; i < gameLanguages.size(); ++i) {
         const GameLanguage& language = gameLanguages[i];
@@ -84,10 +90,10 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
         };
     }
 
-    popup.choices = SettingsPopup::StandardChoices();
+    popup.choices = std::move(choices);
     for (std::size_t i = 0; i < popup.choices.size(); ++i) {
         SettingsPopup::Choice& choice = popup.choices[i];
-        const float y = kFirstRowY - kRowGap * static_cast<float>(i);
+        const float y = size.y / 2 - kFirstRowBelowTop - kRowGap * static_cast<float>(i);
         GameObject* row = AddPanel(scene, root, choice.name, {0, y}, {kRowWidth, kRowHeight}, strong ? Color::White() : kRowColour);
         choice.tickBox = AddPanel(scene, row, "Tick Box", {-kRowWidth / 2 + 50, 0}, {64, 64}, Color::White(), "tick-box-off")
                              ->GetComponent<Image>();
@@ -99,9 +105,9 @@ SettingsPopup& OpenSettings(Scene& scene, GameObject* canvas) {
     }
 
     // A child who cannot read yet hears what each row is.
-    AddSpeakerButton(scene, root, "Speaker Button", {kPopupSize.x / 2 - 55, kPopupSize.y / 2 - 50}, spoken, 60);
+    AddSpeakerButton(scene, root, "Speaker Button", {size.x / 2 - 55, size.y / 2 - 50}, spoken, 60);
 
-    GameObject* done = AddButton(scene, root, "Done Button", {0, -225}, {240, 84}, easyGreen, Tr("OK"), 44);
+    GameObject* done = AddButton(scene, root, "Done Button", {0, -size.y / 2 + 55}, {240, 84}, easyGreen, Tr("OK"), 44);
     popup.translatedTexts.emplace_back(done->Find("Text")->GetComponent<Text>(), "OK");
     done->GetComponent<MenuButton>()->onClick = MenuButton::Calls(static_cast<SettingsPopup&>(popup), &SettingsPopup::Done);
     popup.ShowTicks();

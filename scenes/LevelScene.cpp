@@ -35,6 +35,7 @@
 #include "scenes/LevelSceneCompletion.h"
 #include "scenes/LevelSceneNavigation.h"
 #include "scenes/LevelSceneReactions.h"
+#include "scenes/LevelScenePrediction.h"
 #include "scenes/ReplayScene.h"
 #include "scoring/DisplayLevelGoal.h"
 #include "scoring/DisplayPreviousRating.h"
@@ -321,6 +322,7 @@ void BuildLevelScene(Scene& scene, const LevelSceneOptions& options) {
         BuildLevelCompletion(scene, canvas);
         BuildLevelNavigation(scene, canvas);
         BuildLevelReactions(scene, canvas, options.level);
+        BuildLevelPrediction(scene, canvas, options.level);
         ShowEachResultAtOnce(scene);
         BuildKeyboardPlay(canvas);
     }

@@ -148,6 +148,21 @@ const std::vector<Migration> migrations = {
          // trimming them to the newest few on each upload.
          "CREATE INDEX results_attempts ON results (user_id, level_id, id)",
      }},
+    {5,
+     {
+         // Whether the pupil's guess of where the cat would stop was right (1) or not (0); NULL
+         // when they did not guess, as for every result stored before.
+         "ALTER TABLE results ADD COLUMN prediction_right INTEGER",
+         // A teacher's choice per topic of a course: predict 1 has the class's pupils guess where
+         // the cat stops before a level's first run, 0 not. A topic without a row keeps what its
+         // course record says (or the game's own choice).
+         "CREATE TABLE class_topic_predictions ("
+         " class_id BIGINT NOT NULL REFERENCES classes(id) ON DELETE CASCADE,"
+         " course_id BIGINT NOT NULL,"
+         " topic_id BIGINT NOT NULL,"
+         " predict INTEGER NOT NULL,"
+         " PRIMARY KEY (class_id, course_id, topic_id))",
+     }},
 };
 
 std::string ForDialect(std::string_view statement, std::string_view dialect) {

@@ -351,7 +351,9 @@ SchoolService::Outcome SchoolService::GetLevelData(const std::vector<std::string
         // The topics the class's teacher has opened or locked.
         auto topics = TeacherStore(store).ClassTopics(*user.classId, course->id);
         if (!topics) return {{}, Refuse("The server cannot reach its database; please try again later.")};
-        const std::vector<std::string> records = ApplyClassTopics(course->records, *topics);
+        auto predictions = TeacherStore(store).ClassPredictions(*user.classId, course->id);
+        if (!predictions) return {{}, Refuse("The server cannot reach its database; please try again later.")};
+        const std::vector<std::string> records = ApplyClassPredictions(ApplyClassTopics(course->records, *topics), *predictions);
         fields.insert(fields.end(), records.begin(), records.end());
     } else {
         fields.insert(fields.end(), course->records.begin(), course->records.end());
@@ -415,9 +417,15 @@ SchoolService::Outcome SchoolService::SendProgressData(const std::vector<std::st
         return {{}, Refuse("There is no level " + std::to_string(*level) + " in course " + std::to_string(course) + ".")};
     }
     // A copy of a request already stored gets the answer the first one got.
+    // Whether the pupil's guess of where the cat stops was right, from games that send it. Any
+    // other text is no guess: the result itself is what must not be lost.
+    const std::string guess = Value(values, 10);
+    const std::optional<bool> predictionRight = guess == "1" ? std::optional<bool>(true)
+                                                : guess == "0" ? std::optional<bool>(false)
+                                                               : std::nullopt;
     auto stored = store.AddResultOnce({user.id, *level, course, solution, *moves, *collected, *total, *score, *time,
                                        Value(values, 7), Value(values, 8), settings.now()},
-                                      caller.requestHash);
+                                      caller.requestHash, predictionRight);
     if (!stored) {
         Log::Error("school server: a result of user " + std::to_string(user.id) + " could not be stored: " + stored.error());
         return {{}, Refuse("The result could not be saved; the game will try again.")};

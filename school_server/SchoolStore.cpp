@@ -65,6 +65,11 @@ std::vector<SqlValue> ResultValues(const StoredResult& r) {
             r.version, r.uploaded};
 }
 
+// Whether the pupil's guess of where the cat stops was right: NULL when they did not guess.
+SqlValue PredictionValue(std::optional<bool> right) {
+    return right ? SqlValue(std::int64_t{*right ? 1 : 0}) : SqlValue(nullptr);
+}
+
 constexpr std::string_view classSelect =
     "SELECT c.id, c.school_id, s.name, c.name, c.course_id,"
     " (SELECT COUNT(*) FROM users u WHERE u.class_id = c.id), c.one_star_allowance"
@@ -187,6 +192,7 @@ Result<ClassDeletion> SchoolStore::DeleteClass(std::int64_t id) {
             if (!removed) return R::Failure(removed.error());
         }
         for (std::string_view statement : {"DELETE FROM users WHERE class_id = ?", "DELETE FROM class_topics WHERE class_id = ?",
+                                           "DELETE FROM class_topic_predictions WHERE class_id = ?",
                                            "DELETE FROM classes WHERE id = ?"}) {
             if (auto removed = sql.Query(statement, {id}); !removed) return R::Failure(removed.error());
         }
@@ -365,24 +371,28 @@ Result<bool> SchoolStore::LevelExists(std::int64_t levelId) {
     });
 }
 
-Result<std::int64_t> SchoolStore::AddResult(const StoredResult& r) {
+Result<std::int64_t> SchoolStore::AddResult(const StoredResult& r, std::optional<bool> predictionRight) {
     return Run<std::int64_t>(db, Kind::Write, [&](SqlConnection& sql) -> Result<std::int64_t> {
+        std::vector<SqlValue> values = ResultValues(r);
+        values.push_back(PredictionValue(predictionRight));
         auto rows = sql.Query("INSERT INTO results (" + std::string(resultColumns) +
-                                  ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-                              ResultValues(r));
+                                  ", prediction_right) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                              values);
         if (!rows) return Result<std::int64_t>::Failure(rows.error());
         return rows->front().Int(0);
     });
 }
 
-Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResult& r, const std::string& requestHash) {
+Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResult& r, const std::string& requestHash,
+                                                               std::optional<bool> predictionRight) {
     using R = Result<std::optional<std::int64_t>>;
     std::vector<SqlValue> values = ResultValues(r);
     values.emplace_back(requestHash);
+    values.push_back(PredictionValue(predictionRight));
     // Two copies at once on two servers: PostgreSQL holds the second at the index until the
     // first commits, then skips it; SQLite has one writer at a time anyway.
     static const std::string insert = "INSERT INTO results (" + std::string(resultColumns) +
-                                      ", request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                      ", request_hash, prediction_right) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                       " ON CONFLICT (request_hash) DO NOTHING RETURNING id";
     auto rows = db.WriteStatement(insert, values);
     if (!rows) return R::Failure(rows.error());

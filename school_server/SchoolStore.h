@@ -182,13 +182,15 @@ public:
     // Whether some course holds the level.
     Result<bool> LevelExists(std::int64_t levelId);
 
-    // Stores one result; it is on disk when this returns success.
-    Result<std::int64_t> AddResult(const StoredResult& result);
+    // Stores one result; it is on disk when this returns success. `predictionRight`: whether the
+    // pupil's guess of where the cat would stop was right, none when they did not guess.
+    Result<std::int64_t> AddResult(const StoredResult& result, std::optional<bool> predictionRight = std::nullopt);
     // Stores the result of one request once: nothing when a result of the same `requestHash` is
     // stored already (on this server process or another). Of one pupil's results on one level it
     // keeps the newest `attemptsKept` and the best (the one the game would take), so that a child
     // who runs a level a hundred times does not fill the database.
-    Result<std::optional<std::int64_t>> AddResultOnce(const StoredResult& result, const std::string& requestHash);
+    Result<std::optional<std::int64_t>> AddResultOnce(const StoredResult& result, const std::string& requestHash,
+                                                      std::optional<bool> predictionRight = std::nullopt);
     // The courses' level lists, at least as new as `version` (one a session view gave). A copy
     // is kept and read again only when the database's version has moved past it, so that
     // every server process on one database sees a course change at its next request.

@@ -4,6 +4,7 @@
 #include "game_state/ClassList.h"
 #include "game_state/PupilNames.h"
 #include "game_state/Helpers.h"
+#include "game_state/LevelProgress.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/RecordText.h"
 #include "school_server/ClassReport.h"
@@ -72,6 +73,13 @@ std::string Stars(std::int64_t score) {
     std::string out;
     for (std::int64_t i = 0; i < 3; ++i) out += i < n ? "\u2605" : "\u2606";
     return out;
+}
+
+// An attempt's guess of where the cat would stop, when the pupil made one before the run.
+std::string GuessHtml(std::optional<bool> right) {
+    if (!right) return {};
+    return *right ? "<br><span class=\"guess\">guessed where the cat stops: right \u2713</span>"
+                  : "<br><span class=\"guess\">guessed where the cat stops: not quite</span>";
 }
 
 std::string FullName(const User& u) {
@@ -676,7 +684,7 @@ public:
                     std::to_string(a.score / 100) + " stars\">" + Stars(a.score) + "</span><br>" + When(a.uploaded) +
                     "<br>moves " + std::to_string(a.moves) +
                     (info && info->target > 0 ? " (target " + std::to_string(info->target) + ")" : "") + "<br>collected " +
-                    std::to_string(a.collected) + " of " + std::to_string(a.total) +
+                    std::to_string(a.collected) + " of " + std::to_string(a.total) + GuessHtml(a.predictionRight) +
                     (replayLinks ? "<br><a class=\"replay\" href=\"/?replay=" + std::to_string(a.id) + "\">\u25B6 Replay</a>"
                                  : std::string()) +
                     "</div>" + ProgramHtml(a.solution) + "</section>";
@@ -727,6 +735,8 @@ public:
         if (!course) return;
         auto chosen = teacher.ClassTopics(c->id, course->id);
         if (!chosen) return Trouble();
+        auto guessing = teacher.ClassPredictions(c->id, course->id);
+        if (!guessing) return Trouble();
         const std::string self = "/teacher/class/" + std::to_string(c->id) + "/course";
         std::string body = ClassHeading(*c) + Tabs(*c, "/course");
         if (!notice.empty()) body += "<div class=\"notice\" role=\"status\">" + Html(notice) + "</div>";
@@ -745,6 +755,14 @@ public:
             body += "<label class=\"inline\"><input type=\"checkbox\" name=\"" + name + "\" value=\"1\"" +
                     (open ? " checked" : "") + "> " + Html(t.name) + " <span class=\"muted\">(" +
                     std::to_string(t.levels.size()) + " levels)</span></label>";
+        }
+        body += "</fieldset><fieldset><legend>Topics where pupils first guess where the cat will stop</legend>";
+        for (std::size_t i = 0; i < course->topics.size(); ++i) {
+            const ReportTopic& t = course->topics[i];
+            auto set = guessing->find(t.topicId);
+            const bool guess = set != guessing->end() ? set->second : static_cast<int>(i) < predictStopTopicsByDefault;
+            body += "<label class=\"inline\"><input type=\"checkbox\" name=\"guess" + std::to_string(t.topicId) +
+                    "\" value=\"1\"" + (guess ? " checked" : "") + "> " + Html(t.name) + "</label>";
         }
         body += "</fieldset><label for=\"allowance\">One-star results a topic may hold</label>"
                 "<p class=\"muted\">Past this, a pupil must improve one of them to go on. Empty: the game's 1.</p>"
@@ -785,6 +803,11 @@ public:
                 topics[t.topicId] = request.has_param("topic" + std::to_string(t.topicId));
             }
             if (Status set = teacher.SetClassTopics(c->id, *courseId, topics); !set) return Trouble();
+            std::map<std::int64_t, bool> guessing;
+            for (const ReportTopic& t : ReadReportCourse(**course).topics) {
+                guessing[t.topicId] = request.has_param("guess" + std::to_string(t.topicId));
+            }
+            if (Status set = teacher.SetClassPredictions(c->id, *courseId, guessing); !set) return Trouble();
         }
         CoursePage("Saved.");
     }

@@ -16,14 +16,16 @@ Status ClassExists(SqlConnection& sql, std::int64_t classId) {
 }
 
 constexpr std::string_view attemptColumns =
-    "r.id, r.user_id, r.level_id, r.course_id, r.solution, r.moves, r.collected, r.total, r.score, r.time_taken, r.uploaded";
+    "r.id, r.user_id, r.level_id, r.course_id, r.solution, r.moves, r.collected, r.total, r.score, r.time_taken, r.uploaded,"
+    " r.prediction_right";
 
 std::vector<Attempt> ReadAttempts(const SqlRows& rows) {
     std::vector<Attempt> attempts;
     attempts.reserve(rows.size());
     for (const SqlRow& row : rows) {
         attempts.push_back(Attempt{row.Int(0), row.Int(1), row.Int(2), row.Int(3), row.Text(4), row.Int(5), row.Int(6),
-                                   row.Int(7), row.Int(8), row.Real(9), row.Int(10)});
+                                   row.Int(7), row.Int(8), row.Real(9), row.Int(10),
+                                   row.IsNull(11) ? std::nullopt : std::optional<bool>(row.Int(11) == 1)});
     }
     return attempts;
 }
@@ -72,6 +74,33 @@ Status TeacherStore::SetClassTopics(std::int64_t classId, std::int64_t courseId,
                 "INSERT INTO class_topics (class_id, course_id, topic_id, enabled) VALUES (?, ?, ?, ?)"
                 " ON CONFLICT (class_id, course_id, topic_id) DO UPDATE SET enabled = excluded.enabled",
                 {classId, courseId, topic, std::int64_t{enabled ? 1 : 0}});
+            if (!set) return Status::Failure(set.error());
+        }
+        return Success();
+    });
+}
+
+Result<std::map<std::int64_t, bool>> TeacherStore::ClassPredictions(std::int64_t classId, std::int64_t courseId) {
+    using R = Result<std::map<std::int64_t, bool>>;
+    return Run<std::map<std::int64_t, bool>>(db, Kind::Read, [&](SqlConnection& sql) -> R {
+        auto rows = sql.Query("SELECT topic_id, predict FROM class_topic_predictions WHERE class_id = ? AND course_id = ?",
+                              {classId, courseId});
+        if (!rows) return R::Failure(rows.error());
+        std::map<std::int64_t, bool> topics;
+        for (const SqlRow& row : *rows) topics[row.Int(0)] = row.Int(1) == 1;
+        return topics;
+    });
+}
+
+Status TeacherStore::SetClassPredictions(std::int64_t classId, std::int64_t courseId,
+                                         const std::map<std::int64_t, bool>& topics) {
+    return db.Transaction(Kind::Write, [&](SqlConnection& sql) -> Status {
+        if (Status exists = ClassExists(sql, classId); !exists) return exists;
+        for (const auto& [topic, predict] : topics) {
+            auto set = sql.Query(
+                "INSERT INTO class_topic_predictions (class_id, course_id, topic_id, predict) VALUES (?, ?, ?, ?)"
+                " ON CONFLICT (class_id, course_id, topic_id) DO UPDATE SET predict = excluded.predict",
+                {classId, courseId, topic, std::int64_t{predict ? 1 : 0}});
             if (!set) return Status::Failure(set.error());
         }
         return Success();
@@ -192,6 +221,34 @@ std::vector<std::string> ApplyClassTopics(const std::vector<std::string>& record
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) rewritten += RecordText::fieldSeparator;
             rewritten += i == enabledField ? (chosen->second ? "1" : "0") : std::string(fields[i]);
+        }
+        out.push_back(std::move(rewritten));
+    }
+    return out;
+}
+
+std::vector<std::string> ApplyClassPredictions(const std::vector<std::string>& records,
+                                               const std::map<std::int64_t, bool>& topics) {
+    constexpr std::size_t topicField = 1, predictField = 18;
+    std::vector<std::string> out;
+    out.reserve(records.size());
+    for (const std::string& record : records) {
+        const auto fields = RecordText::SplitFields(record);
+        const std::optional<int> topic = fields.size() > topicField ? RecordText::ParseInt(fields[topicField]) : std::nullopt;
+        auto chosen = topic ? topics.find(*topic) : topics.end();
+        if (chosen == topics.end() || fields.size() < predictField) {
+            out.push_back(record);
+            continue;
+        }
+        const char* flag = chosen->second ? "1" : "0";
+        if (fields.size() == predictField) {
+            out.push_back(record + RecordText::fieldSeparator + flag);
+            continue;
+        }
+        std::string rewritten;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) rewritten += RecordText::fieldSeparator;
+            rewritten += i == predictField ? std::string(flag) : std::string(fields[i]);
         }
         out.push_back(std::move(rewritten));
     }

@@ -22,6 +22,8 @@ struct Attempt {
     std::int64_t score = 0;
     double timeTaken = 0;
     Seconds uploaded = 0;
+    // Whether the pupil's guess of where the cat would stop was right; none without a guess.
+    std::optional<bool> predictionRight;
 };
 
 // How often a pupil opened a level (each opening saves the position) and when last.
@@ -53,6 +55,11 @@ public:
     Result<std::map<std::int64_t, bool>> ClassTopics(std::int64_t classId, std::int64_t courseId);
     // Sets the given topics; topics not named keep what they had.
     Status SetClassTopics(std::int64_t classId, std::int64_t courseId, const std::map<std::int64_t, bool>& topics);
+    // The teacher's choice per topic id of one course: true when the pupils guess where the cat
+    // stops before a level's first run, false when they do not.
+    Result<std::map<std::int64_t, bool>> ClassPredictions(std::int64_t classId, std::int64_t courseId);
+    // Sets the given topics; topics not named keep what they had.
+    Status SetClassPredictions(std::int64_t classId, std::int64_t courseId, const std::map<std::int64_t, bool>& topics);
 
     // The class's pupils by surname, forename and user name.
     Result<std::vector<User>> Pupils(std::int64_t classId);
@@ -76,5 +83,11 @@ private:
 // The level records as a class receives them: the first record of each topic run whose topic
 // the teacher has opened or locked carries that choice as its enabled flag (field 10).
 std::vector<std::string> ApplyClassTopics(const std::vector<std::string>& records, const std::map<std::int64_t, bool>& topics);
+
+// The level records as a class receives them: every record of a topic the teacher chose for
+// carries that choice as its guess flag (field 18, after the 18 fields every game reads, so an
+// older game ignores it). Records of other topics, and records too short to be read, are left.
+std::vector<std::string> ApplyClassPredictions(const std::vector<std::string>& records,
+                                               const std::map<std::int64_t, bool>& topics);
 
 }  // namespace zimbly::school

@@ -12,6 +12,7 @@
 #include "game_state/GameTags.h"
 #include "scoring/LevelCompletePopupOpener.h"
 #include "scoring/SendDataPanel.h"
+#include "scoring/StopPrediction.h"
 #include "sound/SoundPlayer.h"
 
 #include <cstdio>
@@ -134,6 +135,11 @@ void FinishDetector::CreateProgressData() {
     data[7] = Application::PlatformName();
     data[8] = Application::Version();
     data[9] = std::to_string(result->CourseID);
+    // Whether the child's guess of where the cat stops was right, only when there was one: the
+    // record stays the ten texts every server reads, and a server that knows the eleventh keeps it.
+    if (const StopPrediction* prediction = engine().FindObjectOfType<StopPrediction>()) {
+        if (const std::optional<bool> right = prediction->GuessIsRight()) data.push_back(*right ? "1" : "0");
+    }
 
     emailData = manager.Username();
     for (const std::string& field : data) emailData += "|" + field;

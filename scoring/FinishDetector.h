@@ -44,7 +44,8 @@ public:
     int score = 0;
     int movesTaken = 0;
     bool shouldResetTimer = false;
-    // The result record: ten texts (see CreateProgressData); empty when there is none.
+    // The result record: ten texts (see CreateProgressData), and an eleventh, "1" or "0", when the
+    // child guessed where the cat would stop on this run; empty when there is none.
     std::vector<std::string> data;
     // A one-line summary of the record for the log.
     std::string emailData;

@@ -55,7 +55,8 @@ public:
     int retryCounter = 0;
     // The next level reset sets the level timer back to 0; the detector reads and clears it.
     bool shouldResetTimer = false;
-    // The result record: the ten texts sent with "SendProgressData".
+    // The result record: the ten texts sent with "SendProgressData", and the guess of where the
+    // cat stops as an eleventh when the child made one.
     std::vector<std::string> data;
 
     // Steps 2 and 3 of the detector's frame: the saving time-out, then a due retry.

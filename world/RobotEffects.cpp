@@ -77,6 +77,20 @@ void Register(TemplateRegistry& templates) {
         stars.startSize = 0.08f;
         return root;
     });
+    RegisterOne(templates, rightGuess, [](Scene& scene, GameObject* parent) {
+        GameObject* root = scene.CreateObject("Right Guess Effect", parent);
+        auto& gold = Burst(*root, Color::FromBytes(255, 215, 60), Color::FromBytes(255, 250, 200, 0), 36, 2.2f, 1.4f);
+        gold.radius = 0.35f;
+        gold.spreadDegrees = 25;
+        gold.gravity = {0, 0.8f, 0};
+        gold.startSize = 0.09f;
+        GameObject* green = scene.CreateObject("Green Stars", root);
+        auto& leaves = Burst(*green, Color::FromBytes(110, 220, 120), Color::FromBytes(200, 255, 200, 0), 20, 1.6f, 1.2f);
+        leaves.radius = 0.3f;
+        leaves.spreadDegrees = 40;
+        leaves.startSize = 0.07f;
+        return root;
+    });
 }
 
 }  // namespace zimbly::RobotEffects

@@ -14,6 +14,8 @@ inline constexpr const char* collectDiamond = "Effects/Collect Diamond";  // a b
 // The cat's reactions when a run goes wrong.
 inline constexpr const char* splash = "Effects/Splash";  // white and blue drops thrown up from water
 inline constexpr const char* bump = "Effects/Bump";      // a ring of little yellow stars at the wall
+// The child's guess of where the cat stops was right.
+inline constexpr const char* rightGuess = "Effects/Right Guess";  // gold and green stars rising round the cat
 
 // Registers the templates; templates already registered are left as they are.
 void Register(TemplateRegistry& templates);

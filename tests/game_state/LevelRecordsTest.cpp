@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,35 @@ TEST(LevelRecordsTest, LoadingIntoAFilledListReplacesIt) {
     EXPECT_EQ(topics, (std::vector<TopicData>{{1, 1, 0, 0}}));
     // A screen that still holds the old record keeps a valid one.
     EXPECT_EQ(held->LevelID, 7);
+}
+
+}  // namespace zimbly
+
+namespace zimbly {
+
+TEST(LevelRecordsTest, TheGuessFlagIsTakenWhenGivenAndOtherwiseTheFirstTopicsAsk) {
+    struct Case {
+        std::string field18;  // "-" leaves the record at its 18 fields
+        std::optional<bool> flag;
+    };
+    const Case cases[] = {{"-", std::nullopt}, {"1", true}, {"0", false}, {"yes", std::nullopt}, {"2", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field18);
+        const std::string withoutExtra = c.field18 == "-" ? LevelRecord(1, 10) : LevelRecord(1, 10) + "|" + c.field18;
+        auto level = ParseLevelRecord(withoutExtra, LevelRecordForm::Server);
+        ASSERT_TRUE(level.ok()) << level.error();
+        EXPECT_EQ(level->PredictStop, c.flag);
+    }
+
+    // Unsaid, the first two topics of a course ask and later ones do not; a said flag wins.
+    LevelList levels;
+    ASSERT_TRUE(ProcessLevelData(Answer({LevelRecord(1, 10), LevelRecord(2, 20), LevelRecord(3, 30),
+                                         LevelRecord(4, 10) + "|0", LevelRecord(5, 40) + "|1"}),
+                                 levels)
+                    .status);
+    std::vector<bool> asks;
+    for (const auto& level : levels) asks.push_back(AsksToPredictStop(*level));
+    EXPECT_EQ(asks, (std::vector<bool>{true, true, false, false, true}));
 }
 
 }  // namespace zimbly

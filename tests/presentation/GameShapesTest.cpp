@@ -35,7 +35,8 @@ void ExpectWellFormed(const Mesh& mesh, const std::string& what) {
 
 TEST(GameShapesTest, EveryShapeIsWoundToFaceOutwards) {
     for (std::string_view name : BuiltinMeshNames()) {
-        if (name == "cat") continue;
+        // Both cats are drawn from the cat's parts, checked below.
+        if (name == "cat" || name == "ghost cat") continue;
         const Mesh* mesh = FindBuiltinMesh(name);
         ASSERT_NE(mesh, nullptr) << name;
         EXPECT_EQ(mesh->name, name);

@@ -147,7 +147,7 @@ TEST_F(AccessibilityTest, WithReadingAloudChosenInTheSettingsEachTextIsReadOnceW
     // Its speaker says what the rows are.
     game.Click("Settings Popup/Speaker Button");
     EXPECT_EQ(game.platform.speech().Texts(),
-              std::vector<std::string>{"Settings. Read texts aloud by themselves. Calmer motion. High contrast"});
+              std::vector<std::string>{"Settings. Read texts aloud by themselves. Calmer motion. High contrast. Guess where the cat stops"});
     game.platform.speech().Clear();
     game.Click("Settings Popup/Done Button", 30);
     EXPECT_FALSE(game.Settings());
@@ -246,6 +246,40 @@ TEST_F(AccessibilityTest, WithoutAChoiceTheGameSpeaksTheSystemsLanguage) {
     game.Click("Settings Button", 30);
     EXPECT_EQ(game.LanguageTickOf("de"), "tick-box-on");
     EXPECT_EQ(SettingsFile().find("Language="), std::string::npos) << "nothing chosen, nothing saved";
+}
+
+}  // namespace
+}  // namespace zimbly
+
+namespace zimbly {
+namespace {
+
+// The Sampler's own row: guessing where the cat stops is on until the player turns it off, and
+// then the first level, which would ask, asks nothing.
+TEST_F(AccessibilityTest, TheGuessOfWhereTheCatStopsIsASettingOfTheSampler) {
+    {
+        Game game(folder);
+        game.GoToFirstTopicPage();
+        game.GoToFirstLevel();
+        ASSERT_TRUE(game.Find("Prediction Panel")) << "the first topic asks";
+    }
+
+    Game next(folder);
+    next.Click("Settings Button", 30);
+    ASSERT_TRUE(next.Settings());
+    EXPECT_EQ(next.TickOf("Guess First"), "tick-box-on");
+    next.Click("Settings Popup/Guess First");
+    EXPECT_EQ(next.TickOf("Guess First"), "tick-box-off");
+    EXPECT_NE(SettingsFile().find("PredictStop=0"), std::string::npos);
+    // Every row and the OK button inside the popup, one under the other.
+    const float top = Game::CentreOf(next.Find("Settings Popup/Read Aloud")).y;
+    const float ok = Game::CentreOf(next.Find("Settings Popup/Done Button")).y;
+    EXPECT_GT(top, Game::CentreOf(next.Find("Settings Popup/Guess First")).y);
+    EXPECT_GT(Game::CentreOf(next.Find("Settings Popup/Guess First")).y - 80, ok);
+    next.Click("Settings Popup/Done Button", 30);
+    next.GoToFirstTopicPage();
+    next.GoToFirstLevel();
+    EXPECT_FALSE(next.Find("Prediction Panel"));
 }
 
 }  // namespace

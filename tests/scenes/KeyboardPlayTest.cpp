@@ -433,14 +433,16 @@ TEST_F(KeyboardPlayTest, TheRingWaitsForTabAndCyclesThroughTheAreasBothWays) {
     Press(Key::Tab);
     EXPECT_TRUE(keys().IsShown());
     EXPECT_EQ(keys().FocusedArea(), KeyboardPlay::Area::Program);
-    // This level hides its Function box: palette, Program box and controls only.
+    // This level hides its Function box: palette, Program box and controls, and the guess of
+    // where the cat stops, which the first topic asks for.
     using A = KeyboardPlay::Area;
     std::vector<A> forwards;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Press(Key::Tab);
         forwards.push_back(keys().FocusedArea());
     }
-    EXPECT_EQ(forwards, (std::vector<A>{A::Palette, A::Controls, A::Program}));
+    EXPECT_EQ(forwards, (std::vector<A>{A::Palette, A::Controls, A::Board, A::Program}));
+    PressWith(Key::LeftShift, Key::Tab);
     PressWith(Key::LeftShift, Key::Tab);
     PressWith(Key::LeftShift, Key::Tab);
     EXPECT_EQ(keys().FocusedArea(), A::Palette);

@@ -9,6 +9,11 @@
 #include "menus/LevelSelectMessage.h"
 #include "menus/NextSceneLoader.h"
 #include "menus/SceneNames.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiList.h"
+#include "game_state/GameTags.h"
+#include "school_server/TeacherStore.h"
+#include "scoring/StopPrediction.h"
 
 namespace zimbly::testing {
 namespace {
@@ -77,6 +82,37 @@ TEST_F(SchoolLevelSceneTest, MovingOnSavesThePositionAndOpensTheNextLevelsSceneO
     OpenLevel(beforeTopic);
     TapOn("Next Level Button");
     EXPECT_TRUE(Reaches(SceneNames::IntroTemplate));
+}
+
+// A pupil's guess of where the cat stops, made by a finger on the board where it is drawn,
+// travels with the attempt as an eleventh value, and the server keeps it beside the result.
+TEST_F(SchoolLevelSceneTest, ThePupilsGuessOfWhereTheCatStopsIsUploadedWithTheAttemptAndStored) {
+    LogIn("ann");
+    // Forward-Demo, the first topic's first level: the finish four tiles ahead.
+    const int level = PlayableLevelFrom(0);
+    ASSERT_EQ(LevelAt(level).LevelFilename, "Sampler-Forward-Demo");
+    OpenLevel(level);
+    for (int i = 0; i < 4; ++i) TapPalette('W');
+    ASSERT_EQ(ProgramText(), "W,1,W,1,W,1,W,1");
+    const Vector3 flag = engine().FindWithTag(Tags::TileFinish)->transform.Position();
+    const int width = engine().ScreenWidth(), height = engine().ScreenHeight();
+    const Vector3 pixel = Camera::main()->WorldToScreenPoint(flag, width, height);
+    finger.Tap(CanvasSpace::ForScreen(width, height).ToCanvas({pixel.x, pixel.y}));
+    auto* prediction = engine().FindObjectOfType<StopPrediction>();
+    ASSERT_TRUE(prediction && prediction->Guess());
+
+    TapOn("Execute Button");
+    ASSERT_TRUE(platform.RunUntil([&] { return !Sent("SendProgressData").empty(); }, 30));
+    platform.RunSeconds(1);
+    const std::vector<std::string> sent = Sent("SendProgressData").back();
+    ASSERT_EQ(sent.size(), 11u);
+    EXPECT_EQ(sent[5], "300");
+    EXPECT_EQ(sent[10], "1");
+    auto attempts = school::TeacherStore(*store).Attempts(StoredUser("ann")->id, LevelAt(level).LevelID);
+    ASSERT_TRUE(attempts.ok());
+    ASSERT_EQ(attempts->size(), 1u);
+    EXPECT_EQ(attempts->front().predictionRight, true);
+    EXPECT_EQ(attempts->front().score, 300);
 }
 
 TEST_F(SchoolLevelSceneTest, ThePositionReachedComesBackAtTheNextLogin) {

@@ -397,6 +397,48 @@ TEST_P(SchoolServiceTest, AttemptsAreKeptUpToALimitWithTheBestAlwaysKept) {
     EXPECT_EQ(TeacherStore(*store).Attempts(ann)->size(), static_cast<std::size_t>(SchoolStore::attemptsKept + 2));
 }
 
+// The guess of where the cat stops: sent as an eleventh text after the ten every server reads,
+// stored with the attempt, and absent (an older game, or no guess) stored as no guess.
+TEST_P(SchoolServiceTest, AnAttemptKeepsWhetherThePupilsGuessWasRight) {
+    LogIn("ann");
+    for (const char* guess : {"1", "0", "maybe"}) {
+        Keystile_Manager::Values values = Upload("132", "4", "300");
+        values.push_back(guess);
+        ASSERT_TRUE(client->Execute("SendProgressData", values).fields) << guess;
+    }
+    ASSERT_TRUE(client->Execute("SendProgressData", Upload("132", "4", "300")).fields);
+    const std::int64_t ann = (*store->FindUserByName("ann"))->id;
+    auto attempts = TeacherStore(*store).Attempts(ann, 132);
+    ASSERT_TRUE(attempts.ok());
+    ASSERT_EQ(attempts->size(), 4u);
+    // Newest first: no eleventh text, an unreadable one, wrong, right.
+    EXPECT_EQ((*attempts)[0].predictionRight, std::nullopt);
+    EXPECT_EQ((*attempts)[1].predictionRight, std::nullopt);
+    EXPECT_EQ((*attempts)[2].predictionRight, false);
+    EXPECT_EQ((*attempts)[3].predictionRight, true);
+}
+
+// A teacher's choice of the topics whose levels ask for a guess reaches the class's pupils as
+// the records' field 18; topics without a choice keep the game's own.
+TEST_P(SchoolServiceTest, AClassesGuessingTopicsReachItsPupils) {
+    TeacherStore teacher(*store);
+    ASSERT_TRUE(teacher.SetClassPredictions(classA, 2, {{10, false}, {30, true}}).ok());
+    LogIn("ann");
+    Outcome levels = client->Execute("GetLevelData", {"0", "0.1.0", "Student", ""});
+    ASSERT_TRUE(levels.fields) << levels.Text();
+    LevelList list;
+    std::vector<TopicData> topics;
+    ASSERT_TRUE(GetLevelDataSuccess(std::span<const std::string>(*levels.fields), 0, list, topics).ok());
+    ASSERT_EQ(list.size(), 25u);
+    EXPECT_EQ(list[1]->PredictStop, false);  // topic 10, every record of it
+    EXPECT_FALSE(AsksToPredictStop(*list[4]));
+    EXPECT_EQ(list[5]->PredictStop, std::nullopt);  // topic 20: the game's own (it asks)
+    EXPECT_TRUE(AsksToPredictStop(*list[6]));
+    EXPECT_TRUE(AsksToPredictStop(*list[12]));  // topic 30, which would not ask by itself
+    EXPECT_FALSE(AsksToPredictStop(*list[16]));  // topic 40 as the game has it
+    EXPECT_TRUE(list[1]->Enabled) << "the other fields as they were";
+}
+
 ZIMBLY_ON_BOTH_BACKENDS(SchoolServiceTest);
 
 }  // namespace

@@ -461,6 +461,36 @@ TEST_P(TeacherPagesTest, AnAttemptsReplayIsForATeacherOfItsSchoolOnly) {
     EXPECT_EQ(plain.Get("/teacher/pupil/" + std::to_string(ann))->body.find("?replay="), std::string::npos);
 }
 
+TEST_P(TeacherPagesTest, TheCourseFormChoosesTheGuessingTopicsAndThePupilsPageShowsEachGuess) {
+    Serve();
+    ASSERT_TRUE(store->AddResult({ann, 132, 2, "Program=W,1-Function=", 4, 1, 1, 300, 9.5f, "Linux", "0.1.0", t0 - 60}, true).ok());
+    ASSERT_TRUE(store->AddResult({ann, 132, 2, "Program=W,1-Function=", 4, 1, 1, 300, 9.5f, "Linux", "0.1.0", t0}, false).ok());
+    Upload(ann, 136, 300, 3, t0 + 60);
+    Browser browser = SignedIn("tess");
+    auto page = browser.Open(ClassPath(year3, "/course"));
+    ASSERT_TRUE(page);
+    // Unchosen, the first two topics ask, as the game has it.
+    EXPECT_NE(page->body.find("name=\"guess10\" value=\"1\" checked"), std::string::npos);
+    EXPECT_NE(page->body.find("name=\"guess20\" value=\"1\" checked"), std::string::npos);
+    EXPECT_NE(page->body.find("name=\"guess30\" value=\"1\">"), std::string::npos);
+    auto saved = browser.Post(ClassPath(year3, "/course"),
+                              {{"csrf", browser.token}, {"course", "2"}, {"shown", "2"}, {"guess30", "1"}});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200);
+    const auto guessing = *TeacherStore(*store).ClassPredictions(year3, 2);
+    EXPECT_EQ(guessing.at(10), false);
+    EXPECT_EQ(guessing.at(30), true);
+
+    auto pupil = browser.Get("/teacher/pupil/" + std::to_string(ann));
+    ASSERT_TRUE(pupil);
+    const std::size_t wrong = pupil->body.find("guessed where the cat stops: not quite");
+    const std::size_t right = pupil->body.find("guessed where the cat stops: right");
+    EXPECT_NE(wrong, std::string::npos);
+    EXPECT_NE(right, std::string::npos);
+    EXPECT_LT(wrong, right) << "newest first";
+    EXPECT_EQ(pupil->body.find("guessed where the cat stops", right + 1), std::string::npos) << "no guess, nothing said";
+}
+
 TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {
     Serve();
     Upload(ann, 132, 300, 4, t0);
@@ -739,7 +769,7 @@ TEST(ClassReportTest, PupilsWhoNeedHelpAreFoundNewestFirst) {
     stuck.registered = starred.registered = now - 86400;  // new: not quiet for long
     std::vector<Attempt> attempts;
     auto attempt = [&](std::int64_t user, std::int64_t level, std::int64_t score, Seconds when) {
-        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when});
+        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when, std::nullopt});
     };
     for (int i = 0; i < 3; ++i) attempt(2, 2, 100, now - 3600 + i);  // three one-star results
     attempt(3, 2, 300, now - 8 * 86400);                             // nothing for eight days

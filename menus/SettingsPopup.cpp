@@ -17,7 +17,7 @@ std::vector<SettingsPopup::Choice> SettingsPopup::StandardChoices() {
 }
 
 SettingsPopup::Choice SettingsPopup::PredictionChoice() {
-    return {"Guess First", "Guess where the cat stops", &Preferences::predictStop, {}};
+    return {"Guess First", Translatable("Guess where the cat stops"), &Preferences::predictStop, {}};
 }
 
 void SettingsPopup::Start() {

@@ -67,7 +67,7 @@ void StopPrediction::Start() {
 
 void StopPrediction::Say(std::string_view text) {
     if (GameObject* area = keys.Get()) area->SetActive(phase == Phase::Guessing);
-    if (Text* label = words.Get()) label->text = text;
+    if (Text* label = words.Get()) label->text = text.empty() ? std::string() : Tr(text);
     if (GameObject* back = panel.Get()) back->SetActive(!text.empty());
     if (GameObject* star = stillStar.Get()) star->SetActive(false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/Languages.h"
 #include "engine/ObjectRef.h"
 #include "engine/Vector3.h"
 #include "game_state/LevelProgress.h"
@@ -37,10 +38,10 @@ public:
         Shown,     // the run has ended: right or wrong is shown until the level reset
     };
 
-    static constexpr std::string_view askWords = "Where will the cat stop? Tap a tile!";
-    static constexpr std::string_view guessedWords = "Now run your program and see!";
-    static constexpr std::string_view rightWords = "You guessed right!";
-    static constexpr std::string_view wrongWords = "Not quite! The ghost cat shows your guess.";
+    static constexpr std::string_view askWords = Translatable("Where will the cat stop? Tap a tile!");
+    static constexpr std::string_view guessedWords = Translatable("Now run your program and see!");
+    static constexpr std::string_view rightWords = Translatable("You guessed right!");
+    static constexpr std::string_view wrongWords = Translatable("Not quite! The ghost cat shows your guess.");
 
     // The level shown; none: the game state's active level.
     std::shared_ptr<LevelProgress> level;

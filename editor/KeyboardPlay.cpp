@@ -147,7 +147,7 @@ void KeyboardPlay::Awake() {
 }
 
 GameObject* KeyboardPlay::AreaBox(Area which) const {
-    GameObject* box = engine().Find(which == Area::Function ? "Function" : "Program");
+    GameObject* box = (which == Area::Function ? functionBox : programBox).Get(engine());
     return box && box->ActiveInHierarchy() ? box : nullptr;
 }
 
@@ -233,7 +233,7 @@ void KeyboardPlay::Show() {
 
 Popup* KeyboardPlay::OpenPopup() const {
     Popup* open = nullptr;
-    for (Popup* popup : engine().FindObjectsOfType<Popup>()) {
+    for (Popup* popup : Popup::ActiveIn(engine())) {
         if (popup->IsOpen() && popup->gameObject().ActiveInHierarchy()) open = popup;
     }
     return open;
@@ -300,7 +300,7 @@ void KeyboardPlay::Update() {
         UpdatePopup(*popup);
         return;
     }
-    if (!engine().FindObjectsOfType<Popup>().empty()) return;
+    if (!Popup::ActiveIn(engine()).empty()) return;
     Settle(Area::Program);
     Settle(Area::Function);
 
@@ -583,7 +583,7 @@ void KeyboardPlay::Draw() {
     if (GameObject* parent = self.Parent()) {
         if (self.SiblingIndex() != parent->ChildCount() - 1) self.SetSiblingIndex(parent->ChildCount() - 1);
     }
-    if (!engine().FindObjectsOfType<Popup>().empty()) {
+    if (!Popup::ActiveIn(engine()).empty()) {
         if (GameObject* button = FocusedPopupButton()) DrawRing(itemRing.Get(), BoundsOf(*button), 6);
         return;
     }

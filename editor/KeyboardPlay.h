@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ObjectByName.h"
 #include "engine/ObjectRef.h"
 
 #include <vector>
@@ -103,6 +104,9 @@ private:
     Point programPoint;
     Point functionPoint;
     ObjectRef<Popup> lastPopup;
+    // Asked for every frame.
+    mutable ObjectByName programBox{"Program"};
+    mutable ObjectByName functionBox{"Function"};
     int popupIndex = 0;
 
     ObjectRef<GameObject> areaRing;

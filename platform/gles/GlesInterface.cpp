@@ -252,9 +252,15 @@ void GlesInterface::DrawLayer(int width, int height) {
     layer.vertices = frameVertices;
     layer.commands = commands;
     layer.drawn = true;
-    // The cells each command's triangles reach, joined along each row into strips.
+    // The cells each command's triangles reach, and those a solid flat rectangle covers whole
+    // (they hold the interface alone, whatever was drawn over them after), joined along each row
+    // into strips: the solid ones are laid without blending, which lets a software renderer drop
+    // the world's work under them.
     const int across = (width + kLayerCell - 1) / kLayerCell, up = (height + kLayerCell - 1) / kLayerCell;
-    std::vector<char> used(static_cast<std::size_t>(across) * static_cast<std::size_t>(up), 0);
+    enum : char { kEmpty = 0, kUsed = 1, kSolid = 2 };
+    std::vector<char> cells(static_cast<std::size_t>(across) * static_cast<std::size_t>(up), kEmpty);
+    auto at = [&](int i, int j) -> char& { return cells[static_cast<std::size_t>(j * across + i)]; };
+    auto cell = [](float pixel, int count) { return std::clamp(static_cast<int>(std::floor(pixel / kLayerCell)), 0, count - 1); };
     for (const Command& command : commands) {
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         for (int i = command.first; i < command.first + command.count; ++i) {
@@ -265,32 +271,59 @@ void GlesInterface::DrawLayer(int width, int height) {
             y1 = std::max(y1, v.y);
         }
         if (!(x1 >= x0 && y1 >= y0)) continue;
-        auto cell = [](float at, int count) {
-            return std::clamp(static_cast<int>(std::floor(at / kLayerCell)), 0, count - 1);
-        };
         // A pixel is reached when its centre is inside; one cell more either way is plenty.
         for (int j = cell(y0 - 1, up); j <= cell(y1 + 1, up); ++j) {
             for (int i = cell(x0 - 1, across); i <= cell(x1 + 1, across); ++i) {
-                used[static_cast<std::size_t>(j * across + i)] = 1;
+                if (at(i, j) == kEmpty) at(i, j) = kUsed;
+            }
+        }
+        if (command.mode != FlatMode || command.colour.a < 1) continue;
+        // Each two triangles of a flat command make one upright rectangle, unless it is turned.
+        for (int q = command.first; q + 6 <= command.first + command.count; q += 6) {
+            float qx0 = 1e30f, qy0 = 1e30f, qx1 = -1e30f, qy1 = -1e30f;
+            bool upright = true;
+            for (int k = q; k < q + 6; ++k) {
+                const Vertex& v = frameVertices[static_cast<std::size_t>(k)];
+                qx0 = std::min(qx0, v.x);
+                qy0 = std::min(qy0, v.y);
+                qx1 = std::max(qx1, v.x);
+                qy1 = std::max(qy1, v.y);
+            }
+            for (int k = q; k < q + 6; ++k) {
+                const Vertex& v = frameVertices[static_cast<std::size_t>(k)];
+                upright = upright && (v.x == qx0 || v.x == qx1) && (v.y == qy0 || v.y == qy1);
+            }
+            if (!upright) continue;
+            // The cells wholly within the rectangle.
+            const int i0 = static_cast<int>(std::ceil(qx0 / kLayerCell)), j0 = static_cast<int>(std::ceil(qy0 / kLayerCell));
+            const int i1 = static_cast<int>(std::floor(qx1 / kLayerCell)), j1 = static_cast<int>(std::floor(qy1 / kLayerCell));
+            for (int j = std::max(j0, 0); j < std::min(j1, up); ++j) {
+                for (int i = std::max(i0, 0); i < std::min(i1, across); ++i) {
+                    if ((i + 1) * kLayerCell <= width && (j + 1) * kLayerCell <= height) at(i, j) = kSolid;
+                }
             }
         }
     }
     layer.covered.clear();
-    for (int j = 0; j < up; ++j) {
-        for (int i = 0; i < across;) {
-            if (!used[static_cast<std::size_t>(j * across + i)]) {
-                ++i;
-                continue;
+    layer.solidCount = 0;
+    for (char kind : {kSolid, kUsed}) {
+        for (int j = 0; j < up; ++j) {
+            for (int i = 0; i < across;) {
+                if (at(i, j) != kind) {
+                    ++i;
+                    continue;
+                }
+                int end = i;
+                while (end < across && at(end, j) == kind) ++end;
+                const float left = static_cast<float>(i * kLayerCell), right = static_cast<float>(std::min(end * kLayerCell, width));
+                const float bottom = static_cast<float>(j * kLayerCell), top = static_cast<float>(std::min((j + 1) * kLayerCell, height));
+                const Vertex a{left, bottom, 0, 0, 0, 0}, b{right, bottom, 0, 0, 0, 0}, c{right, top, 0, 0, 0, 0},
+                    d{left, top, 0, 0, 0, 0};
+                layer.covered.insert(layer.covered.end(), {a, b, c, a, c, d});
+                i = end;
             }
-            int end = i;
-            while (end < across && used[static_cast<std::size_t>(j * across + end)]) ++end;
-            const float left = static_cast<float>(i * kLayerCell), right = static_cast<float>(std::min(end * kLayerCell, width));
-            const float bottom = static_cast<float>(j * kLayerCell), top = static_cast<float>(std::min((j + 1) * kLayerCell, height));
-            const Vertex a{left, bottom, 0, 0, 0, 0}, b{right, bottom, 0, 0, 0, 0}, c{right, top, 0, 0, 0, 0},
-                d{left, top, 0, 0, 0, 0};
-            layer.covered.insert(layer.covered.end(), {a, b, c, a, c, d});
-            i = end;
         }
+        if (kind == kSolid) layer.solidCount = static_cast<int>(layer.covered.size());
     }
     glBindBuffer(GL_ARRAY_BUFFER, compositeBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layer.covered.size() * sizeof(Vertex)), layer.covered.data(),
@@ -299,13 +332,17 @@ void GlesInterface::DrawLayer(int width, int height) {
 
 void GlesInterface::Composite(int width, int height) {
     if (layer.covered.empty()) return;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(composite.id);
     glUniform2f(composite.uScreen, static_cast<float>(width), static_cast<float>(height));
     glBindTexture(GL_TEXTURE_2D, layer.texture);
     glBindVertexArray(compositeArray);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(layer.covered.size()));
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (layer.solidCount > 0) {
+        glDisable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, 0, layer.solidCount);
+    }
+    glEnable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLES, layer.solidCount, static_cast<GLsizei>(layer.covered.size()) - layer.solidCount);
     glBindVertexArray(0);
     // The layer is drawn into again later: it must not stay where a program could sample it.
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -330,11 +367,18 @@ void GlesInterface::WarmUp() {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // The layer over the frame's framebuffer; the elements into the layer, whose pixel format
     // is its own.
-    glEnable(GL_BLEND);
     glUseProgram(composite.id);
     glUniform2f(composite.uScreen, 1, 1);
     glBindTexture(GL_TEXTURE_2D, textures[1]);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (bool blend : {true, false}) {
+        if (blend) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glEnable(GL_BLEND);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     GLint viewport[4] = {0, 0, 1, 1};

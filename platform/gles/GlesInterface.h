@@ -84,8 +84,10 @@ private:
         bool unavailable = false;
         std::vector<Vertex> vertices;
         std::vector<Command> commands;
-        // Screen rectangles (in whole cells) that the layer holds anything in, as triangles.
+        // Screen rectangles (in whole cells) that the layer holds anything in, as triangles: first
+        // the `solidCount` corners of those it covers whole, then the others.
         std::vector<Vertex> covered;
+        int solidCount = 0;
     };
     // A picture read from its file (engine/render/PictureFiles.h); texture 0 when it could not be.
     struct FilePicture {

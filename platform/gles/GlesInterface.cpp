@@ -304,10 +304,18 @@ void GlesInterface::DrawLayer(int width, int height) {
             }
         }
     }
+    // Each run of cells of a kind in a row is a rectangle, grown upwards while the row above has
+    // the same run: a solid area becomes a few large rectangles, whose whole tiles a software
+    // renderer lays without looking at what lies under them.
     layer.covered.clear();
     layer.solidCount = 0;
+    struct Strip {
+        int left, right, bottom, top;
+    };
     for (char kind : {kSolid, kUsed}) {
+        std::vector<Strip> strips, open;
         for (int j = 0; j < up; ++j) {
+            std::vector<Strip> row;
             for (int i = 0; i < across;) {
                 if (at(i, j) != kind) {
                     ++i;
@@ -315,13 +323,29 @@ void GlesInterface::DrawLayer(int width, int height) {
                 }
                 int end = i;
                 while (end < across && at(end, j) == kind) ++end;
-                const float left = static_cast<float>(i * kLayerCell), right = static_cast<float>(std::min(end * kLayerCell, width));
-                const float bottom = static_cast<float>(j * kLayerCell), top = static_cast<float>(std::min((j + 1) * kLayerCell, height));
-                const Vertex a{left, bottom, 0, 0, 0, 0}, b{right, bottom, 0, 0, 0, 0}, c{right, top, 0, 0, 0, 0},
-                    d{left, top, 0, 0, 0, 0};
-                layer.covered.insert(layer.covered.end(), {a, b, c, a, c, d});
+                row.push_back({i, end, j, j + 1});
                 i = end;
             }
+            for (Strip& strip : row) {
+                auto below = std::find_if(open.begin(), open.end(),
+                                          [&](const Strip& s) { return s.left == strip.left && s.right == strip.right; });
+                if (below != open.end()) {
+                    strip.bottom = below->bottom;
+                    open.erase(below);
+                }
+            }
+            strips.insert(strips.end(), open.begin(), open.end());
+            open = std::move(row);
+        }
+        strips.insert(strips.end(), open.begin(), open.end());
+        for (const Strip& strip : strips) {
+            const float left = static_cast<float>(strip.left * kLayerCell);
+            const float right = static_cast<float>(std::min(strip.right * kLayerCell, width));
+            const float bottom = static_cast<float>(strip.bottom * kLayerCell);
+            const float top = static_cast<float>(std::min(strip.top * kLayerCell, height));
+            const Vertex a{left, bottom, 0, 0, 0, 0}, b{right, bottom, 0, 0, 0, 0}, c{right, top, 0, 0, 0, 0},
+                d{left, top, 0, 0, 0, 0};
+            layer.covered.insert(layer.covered.end(), {a, b, c, a, c, d});
         }
         if (kind == kSolid) layer.solidCount = static_cast<int>(layer.covered.size());
     }

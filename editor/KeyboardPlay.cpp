@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineServices.h"
 #include "engine/GameObject.h"
+#include "engine/HierarchyChanges.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -200,6 +201,17 @@ GameObject* KeyboardPlay::FocusedItem() const {
 }
 
 void KeyboardPlay::Settle(Area which) {
+    Point& point = PointOf(which);
+    Settled& settled = which == Area::Function ? functionSettled : programSettled;
+    // Settling depends on the hierarchy and the point alone (commands keep the names they are
+    // made with), and settling a settled point leaves it as it is.
+    const std::uint64_t now = hierarchy_changes::Now();
+    if (settled.hierarchy == now && settled.box == point.box.Get() && settled.index == point.index) return;
+    SettlePoint(which);
+    settled = {now, point.box.Get(), point.index};
+}
+
+void KeyboardPlay::SettlePoint(Area which) {
     GameObject* top = AreaBox(which);
     Point& point = PointOf(which);
     if (!top) {

@@ -4,6 +4,7 @@
 #include "engine/ObjectByName.h"
 #include "engine/ObjectRef.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zimbly {
@@ -75,6 +76,7 @@ private:
     bool IsBoxArea(Area which) const { return which == Area::Program || which == Area::Function; }
     // Keeps a point inside its area's box after the program changed under it.
     void Settle(Area which);
+    void SettlePoint(Area which);
 
     void Show();
     void MoveArea(bool backwards);
@@ -103,6 +105,14 @@ private:
     int controlIndex = 2;
     Point programPoint;
     Point functionPoint;
+    // What a box's point was when Settle last left it, and the hierarchy then: it only walks the
+    // box again after either changed.
+    struct Settled {
+        std::uint64_t hierarchy = 0;
+        const GameObject* box = nullptr;
+        int index = -1;
+    };
+    Settled programSettled, functionSettled;
     ObjectRef<Popup> lastPopup;
     // Asked for every frame.
     mutable ObjectByName programBox{"Program"};

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineServices.h"
 #include "engine/GameObject.h"
+#include "engine/HierarchyChanges.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -119,7 +120,7 @@ void KeyboardPlay::Awake() {
 }
 
 GameObject* KeyboardPlay::AreaBox(Area which) const {
-    GameObject* box = engine().Find(which == Area::Function ? "Function" : "Program");
+    GameObject* box = (which == Area::Function ? functionBox : programBox).Get(engine());
     return box && box->ActiveInHierarchy() ? box : nullptr;
 }
 
@@ -179,6 +180,17 @@ GameObject* KeyboardPlay::FocusedItem() const {
 }
 
 void KeyboardPlay::Settle(Area which) {
+    Point& point = PointOf(which);
+    Settled& settled = which == Area::Function ? functionSettled : programSettled;
+    // Settling depends on the hierarchy and the point alone (commands keep the names they are
+    // made with), and settling a settled point leaves it as it is.
+    const std::uint64_t now = hierarchy_changes::Now();
+    if (settled.hierarchy == now && settled.box == point.box.Get() && settled.index == point.index) return;
+    SettlePoint(which);
+    settled = {now, point.box.Get(), point.index};
+}
+
+void KeyboardPlay::SettlePoint(Area which) {
     GameObject* top = AreaBox(which);
     Point& point = PointOf(which);
     if (!top) {
@@ -215,7 +227,7 @@ void KeyboardPlay::Update() {
     if (Input::IsKeyboardTaken()) return;
     // An open popup has the keys (the screen's KeyboardFocus visits its buttons); the rest of the
     // screen waits behind it.
-    if (!engine().FindObjectsOfType<Popup>().empty()) {
+    if (!Popup::ActiveIn(engine()).empty()) {
         shown = KeyboardFocus::Used(engine());
         return;
     }
@@ -503,7 +515,7 @@ void KeyboardPlay::Draw() {
         if (self.SiblingIndex() != parent->ChildCount() - 1) self.SetSiblingIndex(parent->ChildCount() - 1);
     }
     // A popup's buttons get the screen's ring (KeyboardFocus).
-    if (!engine().FindObjectsOfType<Popup>().empty()) return;
+    if (!Popup::ActiveIn(engine()).empty()) return;
 
     // Around the whole area: the palette's or the controls' outer edges, or the box.
     if (IsBoxArea(area)) {

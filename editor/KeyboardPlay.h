@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/ObjectByName.h"
 #include "engine/ObjectRef.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zimbly {
@@ -75,6 +77,7 @@ private:
     bool IsBoxArea(Area which) const { return which == Area::Program || which == Area::Function; }
     // Keeps a point inside its area's box after the program changed under it.
     void Settle(Area which);
+    void SettlePoint(Area which);
 
     void Show();
     void MoveArea(bool backwards);
@@ -100,6 +103,17 @@ private:
     int controlIndex = 2;
     Point programPoint;
     Point functionPoint;
+    // What a box's point was when Settle last left it, and the hierarchy then: it only walks the
+    // box again after either changed.
+    struct Settled {
+        std::uint64_t hierarchy = 0;
+        const GameObject* box = nullptr;
+        int index = -1;
+    };
+    Settled programSettled, functionSettled;
+    // Asked for every frame.
+    mutable ObjectByName programBox{"Program"};
+    mutable ObjectByName functionBox{"Function"};
 
     ObjectRef<GameObject> areaRing;
     ObjectRef<GameObject> itemRing;

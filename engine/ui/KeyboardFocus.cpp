@@ -131,7 +131,7 @@ std::vector<std::vector<GameObject*>> KeyboardFocus::Items() const {
     // Every button a tap reaches, in reading order: row by row from the top, each from the left.
     std::vector<GameObject*> found;
     std::vector<Popup*> popups;
-    for (Popup* popup : engine.FindObjectsOfType<Popup>()) {
+    for (Popup* popup : Popup::ActiveIn(engine)) {
         if (popup->gameObject().ActiveInHierarchy()) popups.push_back(popup);
     }
     for (Canvas* canvas : engine.Canvases()) {
@@ -223,6 +223,9 @@ void KeyboardFocus::Move(int areaStep, int itemStep) {
 }
 
 void KeyboardFocus::Update() {
+    // A level's ring for popups has nothing to do while none is open or closing, and walking the
+    // screen's buttons every frame would cost a headless run more than the level itself.
+    if (popupsOnly && !popupWasOpen && Popup::ActiveIn(engine()).empty()) return;
     const std::vector<std::vector<GameObject*>> items = Items();
     // Where the ring was: it follows the button the keys put it on when the list changes under it
     // (a page turns, a button hides), and a field that took the keyboard by Tab. Until the keys
@@ -237,7 +240,7 @@ void KeyboardFocus::Update() {
             }
         }
     }
-    const bool popupOpen = !engine().FindObjectsOfType<Popup>().empty();
+    const bool popupOpen = !Popup::ActiveIn(engine()).empty();
     if (popupOpen != popupWasOpen) {
         // A popup starts at its first button; the screen comes back where the ring left it.
         popupWasOpen = popupOpen;
@@ -288,7 +291,7 @@ void KeyboardFocus::Update() {
 void KeyboardFocus::LateUpdate() {
     if (ring) ring->SetActive(false);
     if (!IsShown()) return;
-    if (popupsOnly && engine().FindObjectsOfType<Popup>().empty()) return;
+    if (popupsOnly && Popup::ActiveIn(engine()).empty()) return;
     GameObject* now = FocusedItem();
     GameObject* canvas = now ? RootCanvas(now) : nullptr;
     if (!canvas) return;

@@ -30,7 +30,32 @@ constexpr float kTimeTolerance = 1e-4f;
 
 }  // namespace
 
+namespace {
+
+// Every popup from its Awake to its OnDestroy, in creation order.
+struct AwakePopups {
+    std::vector<ObjectRef<Popup>> popups;
+};
+
+}  // namespace
+
+std::vector<Popup*> Popup::ActiveIn(Engine& engine) {
+    std::vector<Popup*> active;
+    if (AwakePopups* awake = engine.Services().Find<AwakePopups>()) {
+        for (const ObjectRef<Popup>& ref : awake->popups) {
+            Popup* popup = ref.Get();
+            if (popup && popup->gameObject().ActiveInHierarchy()) active.push_back(popup);
+        }
+    }
+    return active;
+}
+
 void Popup::Awake() {
+    // A popup wakes when its object is first active, which need not be the order they were made in.
+    std::vector<ObjectRef<Popup>>& popups = engine().Services().Get<AwakePopups>().popups;
+    auto later = std::upper_bound(popups.begin(), popups.end(), Id(),
+                                  [](std::uint64_t id, const ObjectRef<Popup>& p) { return p.Get() && id < p->Id(); });
+    if (std::find(popups.begin(), popups.end(), this) == popups.end()) popups.insert(later, ObjectRef<Popup>(this));
     fullScale = transform().LocalScale();
     // A template made at scale zero would never be seen.
     if (fullScale == Vector3::zero()) fullScale = Vector3::one();
@@ -138,6 +163,9 @@ void Popup::RemoveNow() {
 }
 
 void Popup::OnDestroy() {
+    if (AwakePopups* awake = engine().Services().Find<AwakePopups>()) {
+        std::erase_if(awake->popups, [this](const ObjectRef<Popup>& p) { return !p || p.Get() == this; });
+    }
     // A popup destroyed by anyone (a scene change, its parent going) takes its backdrop along.
     if (backdrop && !backdrop->IsDestroyed()) Destroy(backdrop.Get());
 }

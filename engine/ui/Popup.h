@@ -45,6 +45,9 @@ public:
     // True once the opening animation has run to its end (every event sent).
     bool HasFinishedOpening() const { return finishedOpening; }
     GameObject* Backdrop() const { return backdrop.Get(); }
+    // The popups on active objects, in creation order: what FindObjectsOfType<Popup>() finds,
+    // without searching every component (asked every frame, whether a popup has the keys).
+    static std::vector<Popup*> ActiveIn(Engine& engine);
 
 protected:
     // The whole of the opening animation: when it ends and what it sends.

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -91,6 +93,19 @@ const char* const kFragmentMains[] = {
     fragColor = uColor;
 })",
 };
+// Lays the interface's layer over the frame: its own texel at each pixel, already premultiplied.
+const char* const kCompositeFragmentShader = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texelFetch(uTexture, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
+// The layer is laid over the screen in squares of this many pixels, only those it draws in.
+constexpr int kLayerCell = 32;
+
 constexpr const char* kModeNames[] = {"interface (panel)", "interface (picture)", "interface (text)",
                                       "interface (outline)", "interface (picture file)", "interface (flat)"};
 
@@ -137,9 +152,14 @@ GlesInterface::~GlesInterface() {
     if (videoTexture) glDeleteTextures(1, &videoTexture);
     if (vertexBuffer) glDeleteBuffers(1, &vertexBuffer);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
+    if (compositeBuffer) glDeleteBuffers(1, &compositeBuffer);
+    if (compositeArray) glDeleteVertexArrays(1, &compositeArray);
+    if (layer.framebuffer) glDeleteFramebuffers(1, &layer.framebuffer);
+    if (layer.texture) glDeleteTextures(1, &layer.texture);
     for (const Program& p : programs) {
         if (p.id) glDeleteProgram(p.id);
     }
+    if (composite.id) glDeleteProgram(composite.id);
 }
 
 Status GlesInterface::Compile() {
@@ -157,19 +177,199 @@ Status GlesInterface::Compile() {
         p.uSoftness = glGetUniformLocation(p.id, "uSoftness");
     }
 
-    glGenVertexArrays(1, &vertexArray);
-    glGenBuffers(1, &vertexBuffer);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, lx)));
+    Result<GLuint> linked = LinkShaderProgram(kVertexShader, kCompositeFragmentShader, "interface (layer)");
+    if (!linked) return Status::Failure(linked.error());
+    composite.id = *linked;
+    composite.uScreen = glGetUniformLocation(composite.id, "uScreen");
+
+    for (auto [array, buffer] : {std::pair{&vertexArray, &vertexBuffer}, std::pair{&compositeArray, &compositeBuffer}}) {
+        glGenVertexArrays(1, array);
+        glGenBuffers(1, buffer);
+        glBindVertexArray(*array);
+        glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+        const GLsizei stride = sizeof(Vertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, x)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, u)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Vertex, lx)));
+    }
     glBindVertexArray(0);
     return Success();
+}
+
+void GlesInterface::MakeLayerTarget(int width, int height) {
+    if (!layer.framebuffer) {
+        glGenFramebuffers(1, &layer.framebuffer);
+        glGenTextures(1, &layer.texture);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+    if (width == layer.width && height == layer.height) return;
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    layer.width = width;
+    layer.height = height;
+    layer.drawn = false;
+    if (!layer.unavailable && glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Drawn straight over the world every frame rather than not at all.
+        Log::Warning("Interface: no layer of its own to draw into; drawn again every frame");
+        layer.unavailable = true;
+    }
+}
+
+bool GlesInterface::LayerHolds(int width, int height) const {
+    if (!layer.drawn || texturesChanged || width != layer.width || height != layer.height) return false;
+    if (layer.commands != commands || layer.vertices.size() != frameVertices.size()) return false;
+    return frameVertices.empty() ||
+           std::memcmp(layer.vertices.data(), frameVertices.data(), frameVertices.size() * sizeof(Vertex)) == 0;
+}
+
+void GlesInterface::DrawLayer(int width, int height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    MakeLayerTarget(width, height);
+    if (layer.unavailable) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        Flush(width, height);
+        return;
+    }
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Flush(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+
+    layer.vertices = frameVertices;
+    layer.commands = commands;
+    layer.drawn = true;
+    // The cells each command's triangles reach, and those a solid flat rectangle covers whole
+    // (they hold the interface alone, whatever was drawn over them after), joined along each row
+    // into strips: the solid ones are laid without blending, which lets a software renderer drop
+    // the world's work under them.
+    const int across = (width + kLayerCell - 1) / kLayerCell, up = (height + kLayerCell - 1) / kLayerCell;
+    enum : char { kEmpty = 0, kUsed = 1, kSolid = 2 };
+    std::vector<char> cells(static_cast<std::size_t>(across) * static_cast<std::size_t>(up), kEmpty);
+    auto at = [&](int i, int j) -> char& { return cells[static_cast<std::size_t>(j * across + i)]; };
+    auto cell = [](float pixel, int count) { return std::clamp(static_cast<int>(std::floor(pixel / kLayerCell)), 0, count - 1); };
+    for (const Command& command : commands) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (int i = command.first; i < command.first + command.count; ++i) {
+            const Vertex& v = frameVertices[static_cast<std::size_t>(i)];
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+        if (!(x1 >= x0 && y1 >= y0)) continue;
+        // A pixel is reached when its centre is inside; one cell more either way is plenty.
+        for (int j = cell(y0 - 1, up); j <= cell(y1 + 1, up); ++j) {
+            for (int i = cell(x0 - 1, across); i <= cell(x1 + 1, across); ++i) {
+                if (at(i, j) == kEmpty) at(i, j) = kUsed;
+            }
+        }
+        if (command.mode != FlatMode || command.colour.a < 1) continue;
+        // Each two triangles of a flat command make one upright rectangle, unless it is turned.
+        for (int q = command.first; q + 6 <= command.first + command.count; q += 6) {
+            float qx0 = 1e30f, qy0 = 1e30f, qx1 = -1e30f, qy1 = -1e30f;
+            bool upright = true;
+            for (int k = q; k < q + 6; ++k) {
+                const Vertex& v = frameVertices[static_cast<std::size_t>(k)];
+                qx0 = std::min(qx0, v.x);
+                qy0 = std::min(qy0, v.y);
+                qx1 = std::max(qx1, v.x);
+                qy1 = std::max(qy1, v.y);
+            }
+            for (int k = q; k < q + 6; ++k) {
+                const Vertex& v = frameVertices[static_cast<std::size_t>(k)];
+                upright = upright && (v.x == qx0 || v.x == qx1) && (v.y == qy0 || v.y == qy1);
+            }
+            if (!upright) continue;
+            // The cells wholly within the rectangle.
+            const int i0 = static_cast<int>(std::ceil(qx0 / kLayerCell)), j0 = static_cast<int>(std::ceil(qy0 / kLayerCell));
+            const int i1 = static_cast<int>(std::floor(qx1 / kLayerCell)), j1 = static_cast<int>(std::floor(qy1 / kLayerCell));
+            for (int j = std::max(j0, 0); j < std::min(j1, up); ++j) {
+                for (int i = std::max(i0, 0); i < std::min(i1, across); ++i) {
+                    if ((i + 1) * kLayerCell <= width && (j + 1) * kLayerCell <= height) at(i, j) = kSolid;
+                }
+            }
+        }
+    }
+    // Each run of cells of a kind in a row is a rectangle, grown upwards while the row above has
+    // the same run: a solid area becomes a few large rectangles, whose whole tiles a software
+    // renderer lays without looking at what lies under them.
+    layer.covered.clear();
+    layer.solidCount = 0;
+    struct Strip {
+        int left, right, bottom, top;
+    };
+    for (char kind : {kSolid, kUsed}) {
+        std::vector<Strip> strips, open;
+        for (int j = 0; j < up; ++j) {
+            std::vector<Strip> row;
+            for (int i = 0; i < across;) {
+                if (at(i, j) != kind) {
+                    ++i;
+                    continue;
+                }
+                int end = i;
+                while (end < across && at(end, j) == kind) ++end;
+                row.push_back({i, end, j, j + 1});
+                i = end;
+            }
+            for (Strip& strip : row) {
+                auto below = std::find_if(open.begin(), open.end(),
+                                          [&](const Strip& s) { return s.left == strip.left && s.right == strip.right; });
+                if (below != open.end()) {
+                    strip.bottom = below->bottom;
+                    open.erase(below);
+                }
+            }
+            strips.insert(strips.end(), open.begin(), open.end());
+            open = std::move(row);
+        }
+        strips.insert(strips.end(), open.begin(), open.end());
+        for (const Strip& strip : strips) {
+            const float left = static_cast<float>(strip.left * kLayerCell);
+            const float right = static_cast<float>(std::min(strip.right * kLayerCell, width));
+            const float bottom = static_cast<float>(strip.bottom * kLayerCell);
+            const float top = static_cast<float>(std::min(strip.top * kLayerCell, height));
+            const Vertex a{left, bottom, 0, 0, 0, 0}, b{right, bottom, 0, 0, 0, 0}, c{right, top, 0, 0, 0, 0},
+                d{left, top, 0, 0, 0, 0};
+            layer.covered.insert(layer.covered.end(), {a, b, c, a, c, d});
+        }
+        if (kind == kSolid) layer.solidCount = static_cast<int>(layer.covered.size());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, compositeBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layer.covered.size() * sizeof(Vertex)), layer.covered.data(),
+                 GL_STATIC_DRAW);
+}
+
+void GlesInterface::Composite(int width, int height) {
+    if (layer.covered.empty()) return;
+    glUseProgram(composite.id);
+    glUniform2f(composite.uScreen, static_cast<float>(width), static_cast<float>(height));
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindVertexArray(compositeArray);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (layer.solidCount > 0) {
+        glDisable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, 0, layer.solidCount);
+    }
+    glEnable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLES, layer.solidCount, static_cast<GLsizei>(layer.covered.size()) - layer.solidCount);
+    glBindVertexArray(0);
+    // The layer is drawn into again later: it must not stay where a program could sample it.
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlesInterface::WarmUp() {
@@ -189,6 +389,26 @@ void GlesInterface::WarmUp() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The layer over the frame's framebuffer; the elements into the layer, whose pixel format
+    // is its own.
+    glUseProgram(composite.id);
+    glUniform2f(composite.uScreen, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, textures[1]);
+    for (bool blend : {true, false}) {
+        if (blend) {
+            glEnable(GL_BLEND);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glEnable(GL_BLEND);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    MakeLayerTarget(1, 1);
+    glViewport(0, 0, 1, 1);
     for (int mode = 0; mode < kModes; ++mode) {
         const Program& p = programs[mode];
         glUseProgram(p.id);
@@ -206,6 +426,8 @@ void GlesInterface::WarmUp() {
             glDrawArrays(GL_TRIANGLES, 0, 3);
         }
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -533,6 +755,7 @@ void GlesInterface::DrawVideo(const UiItem& item) {
         }
         videoShown = &picture;
         videoVersion = picture.version;
+        texturesChanged = true;
     }
     Submit(TexturedQuad(item), PictureMode, item.color, videoTexture);
 }
@@ -598,7 +821,12 @@ void GlesInterface::Draw(Engine& engine, int width, int height) {
     list.Build(engine, width, height);
     frameVertices.clear();
     commands.clear();
-    if (list.Items().empty()) return;
+    texturesChanged = false;
+    if (list.Items().empty()) {
+        layer.drawn = false;
+        layer.covered.clear();
+        return;
+    }
     glActiveTexture(GL_TEXTURE0);
     for (const UiItem& item : list.Items()) {
         switch (item.kind) {
@@ -611,9 +839,16 @@ void GlesInterface::Draw(Engine& engine, int width, int height) {
     }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    Flush(width, height);
+    // New glyphs reach the font's texture in Flush, and the layer must be drawn with them.
+    if (font && fontTexture && font->Version() != fontVersion) texturesChanged = true;
+    if (layer.unavailable) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        Flush(width, height);
+    } else {
+        if (!LayerHolds(width, height)) DrawLayer(width, height);
+        Composite(width, height);
+    }
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }

@@ -27,7 +27,10 @@ class Engine;
 // Everything blends with premultiplied alpha, in the UiList's order. A frame's vertices go to the
 // driver in one upload and each kind of element has a program of its own; the inside of a rounded
 // panel, where its edge plays no part, is drawn flat, and a solid panel's shadow only where the
-// panel leaves it visible. Needs a current context.
+// panel leaves it visible. The elements are drawn into a layer of their own (a texture the size of
+// the screen), again only when something of them changed since the frame before; each frame lays
+// that layer over the world where it holds anything, a single texel read a pixel where the
+// elements cost a software renderer many. Needs a current context.
 class GlesInterface {
 public:
     // Without a readable font the interface still draws, only without text (logged once).
@@ -61,6 +64,7 @@ private:
     // The rounded-rectangle values of the elements submitted next (a shadow, a panel, a ring).
     struct Shape {
         float width = 0, height = 0, radius = 0, softness = 1, contrast = 1;
+        bool operator==(const Shape&) const = default;
     };
     // One draw of the frame, over its vertices in the frame's buffer.
     struct Command {
@@ -69,6 +73,21 @@ private:
         unsigned texture = 0;
         Shape shape;
         int first = 0, count = 0;
+        bool operator==(const Command&) const = default;
+    };
+    // The interface drawn alone, premultiplied over transparent black, and what it was drawn from.
+    struct Layer {
+        unsigned framebuffer = 0, texture = 0;
+        int width = 0, height = 0;
+        bool drawn = false;
+        // The driver could not draw into one: the interface is drawn over the world directly.
+        bool unavailable = false;
+        std::vector<Vertex> vertices;
+        std::vector<Command> commands;
+        // Screen rectangles (in whole cells) that the layer holds anything in, as triangles: first
+        // the `solidCount` corners of those it covers whole, then the others.
+        std::vector<Vertex> covered;
+        int solidCount = 0;
     };
     // A picture read from its file (engine/render/PictureFiles.h); texture 0 when it could not be.
     struct FilePicture {
@@ -110,9 +129,22 @@ private:
     void Submit(const std::vector<Vertex>& vertices, Mode mode, Color colour, unsigned texture);
     // Draws the commands gathered for the frame.
     void Flush(int width, int height);
+    // Whether the frame's commands draw what the layer already holds.
+    bool LayerHolds(int width, int height) const;
+    // Draws the frame's commands into the layer, (re)made for a screen of width x height.
+    void DrawLayer(int width, int height);
+    // Lays the layer over the frame's framebuffer where it holds anything.
+    void Composite(int width, int height);
+    // The layer as the frames use it (a 1 x 1 one at the warm-up).
+    void MakeLayerTarget(int width, int height);
     unsigned TextureFor(const std::string& pictureName);
 
     Program programs[kModes];
+    Program composite;
+    unsigned compositeArray = 0, compositeBuffer = 0;
+    Layer layer;
+    // A texture the frame's commands use changed its pixels (the font's glyphs, a video).
+    bool texturesChanged = false;
     unsigned vertexArray = 0, vertexBuffer = 0;
     Shape shape;
     std::vector<Vertex> frameVertices;

@@ -163,6 +163,30 @@ TEST_F(PopupTest, AMissingTemplateCanvasOrPopupOpensNothing) {
     EXPECT_EQ(engine().FindObjectsOfType<Popup>().size(), 0u);
 }
 
+TEST_F(PopupTest, TheActivePopupsAreTheSearchsOwnInCreationOrder) {
+    Scene& scene = engine().ActiveScene();
+    // Made first but woken last: its object starts inactive.
+    GameObject* late = scene.CreateObject("Late");
+    late->SetActive(false);
+    Popup& lateWaking = late->AddComponent<Popup>();
+    Popup& plain = scene.CreateObject("Plain")->AddComponent<Popup>();
+    Popup& star = scene.CreateObject("Star")->AddComponent<StarPopup>();
+    auto same = [&](const std::vector<Popup*>& expected, const char* when) {
+        EXPECT_EQ(Popup::ActiveIn(engine()), engine().FindObjectsOfType<Popup>()) << when;
+        EXPECT_EQ(Popup::ActiveIn(engine()), expected) << when;
+    };
+    same({&plain, &star}, "the inactive one left out");
+    late->SetActive(true);
+    same({&lateWaking, &plain, &star}, "woken, in the order they were made");
+    plain.gameObject().SetActive(false);
+    same({&lateWaking, &star}, "deactivated");
+    engine().Destroy(&star.gameObject());
+    platform.Step();
+    same({&lateWaking}, "destroyed");
+    plain.gameObject().SetActive(true);
+    same({&lateWaking, &plain}, "active again");
+}
+
 TEST_F(PopupTest, StarPopupColoursTheAchievedStars) {
     opener->popupTemplate = "Star Popup";
     GameObject* object = opener->CreatePopup();

@@ -295,6 +295,45 @@ TEST_F(DesktopPlatformTest, AFilledBarShowsOnlyItsFilledPartAndAnOutlineRingsIts
     EXPECT_LT(inside.r, 10) << "the ring leaves the block itself alone";
 }
 
+TEST_F(DesktopPlatformTest, TheInterfaceFollowsEachChangeAndLiesOverAWorldThatMovesUnderIt) {
+    Image* panel = nullptr;
+    MeshRenderer* box = nullptr;
+    Show([&](Scene& scene) {
+        AddCamera(scene, "Main", 0, Color::Black());
+        box = &AddBox(scene, 0, Color::FromBytes(0, 0, 255));
+        GameObject* canvas = scene.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* object = scene.CreateObject("Panel", canvas);
+        auto& rect = object->AddComponent<RectTransform>();
+        rect.SetSizeDelta({400, 400});
+        rect.SetAnchoredPosition({-300, 0});
+        panel = &object->AddComponent<Image>();
+        panel->color = Color::FromBytes(255, 0, 0);
+    });
+    auto frame = [&] {
+        ASSERT_TRUE(platform->RunFrame());
+        pixels = platform->renderer().ReadPixels(platform->FramebufferWidth(), platform->FramebufferHeight());
+    };
+    const int panelX = 160 - 75;
+    EXPECT_EQ(At(panelX, 100).r, 255);
+    EXPECT_EQ(Centre().b, 255) << "the box beside the panel";
+    // The same interface over a changed world: the panel stays, the world under it changes.
+    box->color = Color::FromBytes(0, 255, 0);
+    frame();
+    EXPECT_EQ(At(panelX, 100).r, 255) << "the panel drawn again over the new frame";
+    EXPECT_EQ(Centre().g, 255);
+    panel->color = Color::FromBytes(255, 255, 0);
+    frame();
+    EXPECT_EQ(At(panelX, 100).g, 255) << "a new colour shows at once";
+    panel->GetComponent<RectTransform>()->SetAnchoredPosition({300, 0});
+    frame();
+    EXPECT_EQ(At(panelX, 100).r, 0) << "nothing left where the panel was";
+    EXPECT_EQ(At(160 + 75, 100).g, 255) << "the panel where it went";
+    panel->gameObject().SetActive(false);
+    frame();
+    EXPECT_EQ(At(160 + 75, 100).r, 0) << "and gone with its object";
+}
+
 TEST_F(DesktopPlatformTest, ALongTextInAFieldIsCutToTheFieldWithTheCaretAtItsEnd) {
     InputField* field = nullptr;
     InputField* password = nullptr;

@@ -73,6 +73,13 @@ std::string Stars(std::int64_t score) {
     return out;
 }
 
+// Whether the server's replay of the attempt's program gave what the game sent.
+std::string ReplayHtml(const Attempt& a) {
+    if (a.replayState == "agrees") return "<span class=\"replay\">checked by replay</span>";
+    if (a.replayState == "pending" || a.replayState.empty()) return "<span class=\"replay muted\">not replayed yet</span>";
+    return "<span class=\"replay unreplayed\"><strong>did not replay as sent</strong>: " + Html(a.replayNote) + "</span>";
+}
+
 std::string FullName(const User& u) {
     std::string name = u.forename;
     if (!u.surname.empty()) name += (name.empty() ? "" : " ") + u.surname;
@@ -157,6 +164,7 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 .attempt{display:grid;grid-template-columns:minmax(10rem,15rem) 1fr;gap:.8rem}
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
+.unreplayed{color:#b00020}
 .program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
 .card>h2:first-of-type{margin-top:0}
 th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
@@ -565,9 +573,12 @@ public:
                     body += "<td class=\"cell tried\"><a href=\"" + link + "\" title=\"tried, not finished\">\u2026</a></td>";
                 } else {
                     const std::int64_t stars = standing->second.best->score / 100;
+                    const std::string& replay = standing->second.best->replayState;
+                    const bool unreplayed = replay == "differs" || replay == "stopped" || replay == "failed";
                     body += "<td class=\"cell s" + std::to_string(stars) + "\"><a href=\"" + link + "\" title=\"" +
-                            std::to_string(stars) + (stars == 1 ? " star" : " stars") + "\">" +
-                            Stars(standing->second.best->score) + "</a></td>";
+                            std::to_string(stars) + (stars == 1 ? " star" : " stars") +
+                            (unreplayed ? "; did not replay as sent" : "") + "\">" + Stars(standing->second.best->score) +
+                            (unreplayed ? "<span class=\"unreplayed\">!</span>" : "") + "</a></td>";
                 }
             }
             body += "</tr>";
@@ -670,7 +681,7 @@ public:
                     std::to_string(a.score / 100) + " stars\">" + Stars(a.score) + "</span><br>" + When(a.uploaded) +
                     "<br>moves " + std::to_string(a.moves) +
                     (info && info->target > 0 ? " (target " + std::to_string(info->target) + ")" : "") + "<br>collected " +
-                    std::to_string(a.collected) + " of " + std::to_string(a.total) + "</div>" + ProgramHtml(a.solution) +
+                    std::to_string(a.collected) + " of " + std::to_string(a.total) + "<br>" + ReplayHtml(a) + "</div>" + ProgramHtml(a.solution) +
                     "</section>";
         }
         Send(FullName(u), body);

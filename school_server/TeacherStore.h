@@ -22,6 +22,9 @@ struct Attempt {
     std::int64_t score = 0;
     double timeTaken = 0;
     Seconds uploaded = 0;
+    // What its replay found: "pending", "agrees", "differs", "stopped" or "failed", and why.
+    std::string replayState;
+    std::string replayNote;
 };
 
 // How often a pupil opened a level (each opening saves the position) and when last.

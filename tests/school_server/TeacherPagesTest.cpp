@@ -685,7 +685,7 @@ TEST(ClassReportTest, PupilsWhoNeedHelpAreFoundNewestFirst) {
     stuck.registered = starred.registered = now - 86400;  // new: not quiet for long
     std::vector<Attempt> attempts;
     auto attempt = [&](std::int64_t user, std::int64_t level, std::int64_t score, Seconds when) {
-        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when});
+        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when, "agrees", ""});
     };
     for (int i = 0; i < 3; ++i) attempt(2, 2, 100, now - 3600 + i);  // three one-star results
     attempt(3, 2, 300, now - 8 * 86400);                             // nothing for eight days

@@ -662,7 +662,8 @@ int Progress(const Command& command, const AdminCommandLine& line, AdminContext&
         if (!headed) out << "\nResults that did not replay as sent:\n";
         headed = true;
         out << "  " << mark.username << ", level " << mark.levelId << ", " << FormatTime(mark.uploaded) << ": sent "
-            << mark.score / 100 << (mark.score / 100 == 1 ? " star" : " stars") << " in " << mark.moves << " moves; "
+            << mark.score / 100 << (mark.score / 100 == 1 ? " star" : " stars") << " in " << mark.moves
+            << (mark.moves == 1 ? " move; " : " moves; ")
             << ReplayStateName(mark.state) << ": " << mark.note << "\n";
     }
     return 0;

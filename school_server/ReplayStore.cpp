@@ -20,6 +20,8 @@ std::string Stars(std::int64_t score) {
     return std::to_string(stars) + (stars == 1 ? " star" : " stars");
 }
 
+std::string Moves(std::int64_t moves) { return std::to_string(moves) + (moves == 1 ? " move" : " moves"); }
+
 }  // namespace
 
 std::string_view ReplayStateName(ReplayState state) { return names[static_cast<std::size_t>(state)]; }
@@ -45,11 +47,17 @@ ReplayVerdict JudgeReplay(const ReplayJob& job, bool completed, std::int64_t mov
     }
     std::vector<std::string> differences;
     if (!completed) {
-        differences.push_back("the replay does not complete the level (" + std::string(end) + ")");
+        // How the replaying program names the ends of a run that did not complete the level.
+        const std::string how = end == "finished"        ? "the program ends away from the finish"
+                                : end == "fell"          ? "the cat falls off"
+                                : end == "pickup-failed" ? "a collect finds nothing to collect"
+                                : end == "function-too-deep" ? "the function calls itself too deeply"
+                                                             : std::string(end);
+        differences.push_back("the replay does not complete the level: " + how);
     } else if (score != job.score) {
         differences.push_back("the replay earns " + Stars(score) + ", not " + Stars(job.score));
     }
-    if (moves != job.moves) differences.push_back("it takes " + std::to_string(moves) + " moves, not " + std::to_string(job.moves));
+    if (moves != job.moves) differences.push_back("it takes " + Moves(moves) + ", not " + std::to_string(job.moves));
     verdict.state = differences.empty() ? ReplayState::Agrees : ReplayState::Differs;
     for (const std::string& difference : differences) verdict.note += (verdict.note.empty() ? "" : "; ") + difference;
     return verdict;

@@ -165,6 +165,7 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
 .unreplayed{color:#b00020}
+.unreplayed.mark{background:#b00020;color:#fff;border-radius:.6rem;padding:0 .35rem;margin:0 .25rem;font-weight:bold}
 .program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
 .card>h2:first-of-type{margin-top:0}
 th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
@@ -538,7 +539,8 @@ public:
                 "<div class=\"legend\"><span><span class=\"sw s3\">\u2605\u2605\u2605</span>3 stars</span>"
                 "<span><span class=\"sw s2\">\u2605\u2605\u2606</span>2 stars</span>"
                 "<span><span class=\"sw s1\">\u2605\u2606\u2606</span>1 star</span>"
-                "<span><span class=\"sw tried\">\u2026</span>tried, not finished</span></div>"
+                "<span><span class=\"sw tried\">\u2026</span>tried, not finished</span>"
+                "<span><span class=\"unreplayed mark\">!</span>did not replay as sent</span></div>"
                 "<p><a class=\"button\" href=\"" + self + "/grid.csv\">Download as CSV</a></p>";
         // The pupil's totals first, so that a phone shows them without scrolling; then one
         // column per level under its topic's name.
@@ -578,7 +580,7 @@ public:
                     body += "<td class=\"cell s" + std::to_string(stars) + "\"><a href=\"" + link + "\" title=\"" +
                             std::to_string(stars) + (stars == 1 ? " star" : " stars") +
                             (unreplayed ? "; did not replay as sent" : "") + "\">" + Stars(standing->second.best->score) +
-                            (unreplayed ? "<span class=\"unreplayed\">!</span>" : "") + "</a></td>";
+                            (unreplayed ? "<span class=\"unreplayed mark\">!</span>" : "") + "</a></td>";
                 }
             }
             body += "</tr>";

@@ -191,7 +191,7 @@ TEST_P(ReplayTest, AFaithfulUploadAgreesAndAForgedOneIsStoredButMarked) {
     const std::string report = ProgressReport();
     EXPECT_NE(report.find("4 NOT REPLAYED"), std::string::npos) << report;
     EXPECT_NE(report.find("ann, level 132"), std::string::npos) << report;
-    EXPECT_NE(report.find("sent 3 stars in 1 moves; differs: the replay does not complete the level"), std::string::npos) << report;
+    EXPECT_NE(report.find("sent 3 stars in 1 move; differs: the replay does not complete the level"), std::string::npos) << report;
 }
 
 // Each bound alone stops a program that runs away; the result is kept and marked, and the next

@@ -2,6 +2,7 @@
 
 #include "school_server/BuiltinCourses.h"
 #include "school_server/PupilPasswords.h"
+#include "school_server/ReplayStore.h"
 #include "school_server/ClassReport.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/TeacherStore.h"
@@ -405,6 +406,37 @@ TEST_P(TeacherPagesTest, TheGridShowsTheBestAndThePupilsPageEveryAttempt) {
     EXPECT_NE(oldest, std::string::npos);
     EXPECT_LT(newest, oldest);  // newest first
     EXPECT_NE(pupil->body.find("(target 4)"), std::string::npos);
+}
+
+// What the replay of each attempt found: shown on the pupil's page, and on the grid for a best
+// result that did not replay as sent.
+TEST_P(TeacherPagesTest, ThePagesShowWhatDidNotReplay) {
+    Serve();
+    Upload(ann, 132, 300, 4, t0 - 120);  // left pending
+    Upload(ann, 132, 100, 9, t0 - 60);
+    Upload(ann, 136, 300, 3, t0);
+    ReplayStore replays(*store);
+    auto jobs = replays.Claim(10, t0, t0 + 60);
+    ASSERT_TRUE(jobs.ok() && jobs->size() == 3u);
+    ReplayVerdict agrees{ReplayState::Agrees, true, 9, 100, 1, ""};
+    ReplayVerdict differs{ReplayState::Differs, false, 1, 0, 0, "the replay does not complete the level"};
+    ASSERT_TRUE(replays.Record((*jobs)[1].resultId, agrees, t0).ok());
+    ASSERT_TRUE(replays.Record((*jobs)[2].resultId, differs, t0).ok());
+    ASSERT_TRUE(replays.Release({(*jobs)[0].resultId}).ok());
+
+    Browser browser = SignedIn("tess");
+    auto pupil = browser.Get("/teacher/pupil/" + std::to_string(ann));
+    ASSERT_TRUE(pupil);
+    const std::size_t marked = pupil->body.find("did not replay as sent</strong>: the replay does not complete the level");
+    const std::size_t checked = pupil->body.find("checked by replay"), pending = pupil->body.find("not replayed yet");
+    EXPECT_NE(marked, std::string::npos);
+    EXPECT_NE(checked, std::string::npos);
+    EXPECT_NE(pending, std::string::npos);
+    EXPECT_TRUE(marked < checked && checked < pending);  // newest first
+    auto grid = browser.Get(ClassPath(year3));
+    ASSERT_TRUE(grid);
+    EXPECT_NE(grid->body.find("title=\"3 stars; did not replay as sent\""), std::string::npos);
+    EXPECT_NE(grid->body.find("title=\"3 stars\">"), std::string::npos);  // level 132's best is still pending
 }
 
 TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {

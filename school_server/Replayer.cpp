@@ -294,6 +294,11 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
         verdicts.push_back(std::move(*verdict));
     }
     child.Finish();
+    // A broken pipe left its signal pending on this thread: taken here, or unblocking it would
+    // end the server.
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return verdicts;
 }

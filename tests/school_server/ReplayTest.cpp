@@ -11,6 +11,7 @@
 #include "StorageBackends.h"
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -277,6 +278,27 @@ TEST_P(ReplayTest, ServersClaimEachResultOnce) {
     auto again = ReplayStore(store).Claim(100, t0 + 601, t0 + 1200);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->size(), 40u);
+}
+
+// A replayer that stops reading before it ends (one that crashed, say) leaves the server's
+// writes a broken pipe: that replay is marked and the server goes on.
+TEST(ReplayerTest, AReplayerThatStopsReadingTakesOnlyItsReplay) {
+    testing::TemporaryFolder folder;
+    const std::filesystem::path program = folder.Path() / "deaf-replayer";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nexec 0<&-\nsleep 0.2\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::vector<ReplayJob> jobs = {{1, 2, 132, std::string(faithful), 4, 0, 0, 300}, {2, 2, 132, std::string(faithful), 4, 0, 0, 300}};
+    const std::vector<std::string> course(2000, std::string(200, 'x'));  // more than a pipe holds
+    const std::vector<ReplayVerdict> verdicts =
+        Replayer(program).Replay(jobs, [&](std::int64_t) { return Result<std::vector<std::string>>(course); });
+    ASSERT_EQ(verdicts.size(), 2u);
+    for (const ReplayVerdict& verdict : verdicts) {
+        EXPECT_EQ(verdict.state, ReplayState::Stopped) << verdict.note;
+        EXPECT_NE(verdict.note.find("stopped at its bounds"), std::string::npos) << verdict.note;
+    }
 }
 
 ZIMBLY_ON_BOTH_BACKENDS(ReplayTest);

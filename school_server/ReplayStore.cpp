@@ -93,6 +93,17 @@ Status ReplayStore::Record(std::int64_t resultId, const ReplayVerdict& verdict, 
     return AsStatus(rows);
 }
 
+Status ReplayStore::Renew(const std::vector<std::int64_t>& resultIds, Seconds until) {
+    if (resultIds.empty()) return Success();
+    std::string sql = "UPDATE results SET replay_claimed_until = ? WHERE replay_state = 'pending' AND id IN (";
+    std::vector<SqlValue> values = {until};
+    for (std::int64_t id : resultIds) {
+        sql += values.size() == 1 ? "?" : ", ?";
+        values.emplace_back(id);
+    }
+    return AsStatus(db.WriteStatement(sql + ")", values));
+}
+
 Status ReplayStore::Release(const std::vector<std::int64_t>& resultIds) {
     for (std::int64_t id : resultIds) {
         auto rows = db.WriteStatement("UPDATE results SET replay_claimed_until = NULL WHERE id = ? AND replay_state = 'pending'",

@@ -71,6 +71,8 @@ public:
     Result<std::vector<ReplayJob>> Claim(std::size_t most, Seconds now, Seconds until);
     // Stores the verdict of a claimed result (which may have been trimmed away since: no error).
     Status Record(std::int64_t resultId, const ReplayVerdict& verdict, Seconds now);
+    // Holds claimed results that are still pending until `until`.
+    Status Renew(const std::vector<std::int64_t>& resultIds, Seconds until);
     // Gives claimed results back to the queue unreplayed, for a server that stops.
     Status Release(const std::vector<std::int64_t>& resultIds);
     // The level records of a course, in course order, as the game is given them.

@@ -230,7 +230,7 @@ bool Replayer::Usable(const std::filesystem::path& program) {
 }
 
 std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, const CourseRecords& courseRecords,
-                                            const std::atomic<bool>* cancel) const {
+                                            const std::atomic<bool>* cancel, const OnVerdict& onVerdict) const {
     // A replayer that has died leaves its pipe broken: the write then fails with EPIPE rather than
     // the signal ending the server.
     sigset_t pipeSignal, previous;
@@ -239,6 +239,10 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
 
     std::vector<ReplayVerdict> verdicts;
+    auto give = [&](ReplayVerdict verdict) {
+        if (onVerdict) onVerdict(jobs[verdicts.size()], verdict);
+        verdicts.push_back(std::move(verdict));
+    };
     Child child;
     std::set<std::int64_t> coursesSent;
     int jobsInProcess = 0;
@@ -247,7 +251,7 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
         if (child.Running() && jobsInProcess >= limits.jobsPerProcess) child.Finish();
         if (!child.Running()) {
             if (Status started = child.Start(program, limits); !started) {
-                verdicts.push_back(Failed("the replayer cannot be started: " + started.error()));
+                give(Failed("the replayer cannot be started: " + started.error()));
                 continue;
             }
             coursesSent.clear();
@@ -257,7 +261,7 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
         if (!coursesSent.contains(job.courseId)) {
             auto records = courseRecords(job.courseId);
             if (!records) {
-                verdicts.push_back(Failed("the course cannot be read: " + records.error()));
+                give(Failed("the course cannot be read: " + records.error()));
                 continue;
             }
             input += "course " + std::to_string(job.courseId) + " " + std::to_string(records->size()) + "\n";
@@ -276,22 +280,22 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
         }
         if (read == Child::Read::TimedOut) {
             child.Kill();
-            verdicts.push_back(Stopped("the replay took longer than " + std::to_string(limits.wallSecondsPerJob) +
+            give(Stopped("the replay took longer than " + std::to_string(limits.wallSecondsPerJob) +
                                        " s and was stopped"));
             continue;
         }
         if (read == Child::Read::Ended) {
             const std::string how = child.Kill();
-            verdicts.push_back(Stopped("the replay stopped at its bounds: " + how));
+            give(Stopped("the replay stopped at its bounds: " + how));
             continue;
         }
         std::optional<ReplayVerdict> verdict = ReadVerdict(line, job);
         if (!verdict) {
             child.Kill();
-            verdicts.push_back(Failed("the replayer answered \"" + line.substr(0, 200) + "\""));
+            give(Failed("the replayer answered \"" + line.substr(0, 200) + "\""));
             continue;
         }
-        verdicts.push_back(std::move(*verdict));
+        give(std::move(*verdict));
     }
     child.Finish();
     // A broken pipe left its signal pending on this thread: taken here, or unblocking it would
@@ -332,17 +336,29 @@ Result<std::size_t> ReplayWorker::RunBatch() {
     using R = Result<std::size_t>;
     const Seconds start = now();
     const ReplayLimits& limits = replayer.Limits();
-    // Held long enough for every replay of the batch to reach its wall-clock bound; a server that
-    // stops gives its claims back, one that is killed leaves them to lapse.
-    const Seconds hold = static_cast<Seconds>(batch) * limits.wallSecondsPerJob + 60;
-    auto jobs = store.Claim(batch, start, start + hold);
+    // The claim is held for two replays' wall-clock bound and renewed as it runs down, and each
+    // verdict is stored as it comes: a server that stops gives back what it has not replayed,
+    // and one that is killed leaves it to the others within a few minutes.
+    const Seconds hold = 2 * static_cast<Seconds>(limits.wallSecondsPerJob) + 60;
+    Seconds heldUntil = start + hold;
+    auto jobs = store.Claim(batch, start, heldUntil);
     if (!jobs) return R::Failure(jobs.error());
     if (jobs->empty()) return std::size_t{0};
+    std::optional<std::string> failure;
+    std::size_t recorded = 0;
     const std::vector<ReplayVerdict> verdicts = replayer.Replay(
-        *jobs, [this](std::int64_t course) { return store.CourseRecords(course); }, &stopping);
-    for (std::size_t i = 0; i < verdicts.size(); ++i) {
-        if (Status recorded = store.Record((*jobs)[i].resultId, verdicts[i], now()); !recorded) return R::Failure(recorded.error());
-    }
+        *jobs, [this](std::int64_t course) { return store.CourseRecords(course); }, &stopping,
+        [&](const ReplayJob& job, const ReplayVerdict& verdict) {
+            const Seconds at = now();
+            if (Status stored = store.Record(job.resultId, verdict, at); !stored && !failure) failure = stored.error();
+            ++recorded;
+            if (heldUntil - at > hold / 2 || recorded >= jobs->size()) return;
+            std::vector<std::int64_t> rest;
+            for (std::size_t i = recorded; i < jobs->size(); ++i) rest.push_back((*jobs)[i].resultId);
+            heldUntil = at + hold;
+            if (Status renewed = store.Renew(rest, heldUntil); !renewed && !failure) failure = renewed.error();
+        });
+    if (failure) return R::Failure(*failure);
     std::vector<std::int64_t> left;
     for (std::size_t i = verdicts.size(); i < jobs->size(); ++i) left.push_back((*jobs)[i].resultId);
     if (Status released = store.Release(left); !released) return R::Failure(released.error());

@@ -36,10 +36,13 @@ public:
 
     Replayer(std::filesystem::path program, ReplayLimits limits = {});
 
-    // A verdict for every job, in order. `cancel` stops it between replays and during one (the
-    // verdicts then end early: the rest were not replayed).
+    using OnVerdict = std::function<void(const ReplayJob&, const ReplayVerdict&)>;
+
+    // A verdict for every job, in order, each also handed to `onVerdict` as it comes. `cancel`
+    // stops it between replays and during one (the verdicts then end early: the rest were not
+    // replayed).
     std::vector<ReplayVerdict> Replay(std::span<const ReplayJob> jobs, const CourseRecords& courseRecords,
-                                      const std::atomic<bool>* cancel = nullptr) const;
+                                      const std::atomic<bool>* cancel = nullptr, const OnVerdict& onVerdict = {}) const;
 
     const std::filesystem::path& Program() const { return program; }
     const ReplayLimits& Limits() const { return limits; }

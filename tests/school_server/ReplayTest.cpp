@@ -275,9 +275,17 @@ TEST_P(ReplayTest, ServersClaimEachResultOnce) {
     EXPECT_EQ(std::set<std::int64_t>(all.begin(), all.end()).size(), all.size());
     EXPECT_EQ(all.size(), 40u);
     // A claim lapses: a server that was killed leaves its results to the next one.
-    auto again = ReplayStore(store).Claim(100, t0 + 601, t0 + 1200);
+    ReplayStore queue(store);
+    auto again = queue.Claim(100, t0 + 601, t0 + 1200);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->size(), 40u);
+    // A renewed claim holds on; given back, the results are there to claim at once.
+    std::vector<std::int64_t> ids;
+    for (const ReplayJob& job : *again) ids.push_back(job.resultId);
+    ASSERT_TRUE(queue.Renew(ids, t0 + 2000).ok());
+    EXPECT_TRUE(queue.Claim(100, t0 + 1201, t0 + 1800)->empty());
+    ASSERT_TRUE(queue.Release(ids).ok());
+    EXPECT_EQ(queue.Claim(100, t0 + 1201, t0 + 1800)->size(), 40u);
 }
 
 // A replayer that stops reading before it ends (one that crashed, say) leaves the server's

@@ -410,6 +410,9 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     // pending, for a server that has it.
     const std::filesystem::path replayerProgram =
         line.Value("replayer") ? std::filesystem::path(*line.Value("replayer")) : Replayer::DefaultProgram("/proc/self/exe");
+    if (line.Value("replayer") && !Replayer::Usable(replayerProgram)) {
+        return UsageError(command, context, "--replayer " + replayerProgram.string() + " is not a program that can be run");
+    }
     std::optional<ReplayWorker> replays;
     if (Replayer::Usable(replayerProgram)) {
         replays.emplace(*opened->store, Replayer(replayerProgram), context.now);
@@ -897,7 +900,8 @@ const std::vector<Command>& Commands() {
          {{"school", "ID", "only the classes of this school"}},
          ListClasses},
         {"progress", "progress --class ID [--csv]",
-         "Shows each pupil's levels played, stars (best result per level), position and time played.",
+         "Shows each pupil's levels played, stars (best result per level), position and time played, and the "
+         "results whose replay did not give what the game sent (or is still pending).",
          {{"class", "ID", "the class", true}, {"csv", "", "as comma-separated values, for a spreadsheet"}},
          Progress},
         {"import-course", "import-course FILE [--name NAME] [--replace]",

@@ -70,6 +70,8 @@ public:
             // takes them as any program does.
             signal(SIGPIPE, SIG_DFL);
             pthread_sigmask(SIG_SETMASK, &none, nullptr);
+            // A group of its own: Ctrl+C at the server's terminal is the server's to handle.
+            setpgid(0, 0);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -143,6 +145,7 @@ private:
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         pid = -1;
+        endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         if (WIFSIGNALED(status)) {
             const int signal = WTERMSIG(status);
             if (signal == SIGXCPU) return "it used up its CPU time";
@@ -153,6 +156,11 @@ private:
         return "it exited with code " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }
 
+public:
+    // The signal that ended the last child, or 0.
+    int endSignal = 0;
+
+private:
     pid_t pid = -1;
     int toChild = -1;
     int fromChild = -1;
@@ -286,6 +294,9 @@ std::vector<ReplayVerdict> Replayer::Replay(std::span<const ReplayJob> jobs, con
         }
         if (read == Child::Read::Ended) {
             const std::string how = child.Kill();
+            // Stopped from outside, as the whole service is on its way down: the program is not
+            // to blame, and the replay is left to do again.
+            if (child.endSignal == SIGTERM || child.endSignal == SIGINT || child.endSignal == SIGHUP) break;
             give(Stopped("the replay stopped at its bounds: " + how));
             continue;
         }

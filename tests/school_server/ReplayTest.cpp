@@ -309,6 +309,22 @@ TEST(ReplayerTest, AReplayerThatStopsReadingTakesOnlyItsReplay) {
     }
 }
 
+// A replayer stopped from outside (the service on its way down) marks nothing: its replays are
+// left for the next start.
+TEST(ReplayerTest, AReplayerStoppedFromOutsideLeavesItsReplaysUndone) {
+    testing::TemporaryFolder folder;
+    const std::filesystem::path program = folder.Path() / "stopped-replayer";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nread line\nkill -TERM $$\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const std::vector<ReplayJob> jobs = {{1, 2, 132, std::string(faithful), 4, 0, 0, 300}};
+    const std::vector<ReplayVerdict> verdicts =
+        Replayer(program).Replay(jobs, [](std::int64_t) { return Result<std::vector<std::string>>(std::vector<std::string>{}); });
+    EXPECT_TRUE(verdicts.empty());
+}
+
 ZIMBLY_ON_BOTH_BACKENDS(ReplayTest);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "school_server/BuiltinCourses.h"
 #include "school_server/CourseFile.h"
 #include "school_server/LoginThrottle.h"
+#include "school_server/Replayer.h"
+#include "school_server/ReplayStore.h"
 #include "school_server/Schema.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/SchoolService.h"
@@ -404,6 +406,18 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     if (hashMemory->has_value()) settings.hashMemoryBytes = static_cast<std::size_t>(**hashMemory) << 20;
     settings.news = line.ValueOr("news", settings.news);
     settings.now = context.now;
+    // The results are replayed in the background; without the replaying program they wait,
+    // pending, for a server that has it.
+    const std::filesystem::path replayerProgram =
+        line.Value("replayer") ? std::filesystem::path(*line.Value("replayer")) : Replayer::DefaultProgram("/proc/self/exe");
+    if (line.Value("replayer") && !Replayer::Usable(replayerProgram)) {
+        return UsageError(command, context, "--replayer " + replayerProgram.string() + " is not a program that can be run");
+    }
+    std::optional<ReplayWorker> replays;
+    if (Replayer::Usable(replayerProgram)) {
+        replays.emplace(*opened->store, Replayer(replayerProgram), context.now);
+        settings.resultStored = [&replays] { replays->Wake(); };
+    }
     SchoolService service(*opened->store, std::move(*key), settings);
     SchoolHttpServer server(service, http);
 
@@ -436,8 +450,17 @@ int Serve(const Command& command, const AdminCommandLine& line, AdminContext& co
     } else {
         context.out << "No web build to serve (make web, or --web DIR): browsers get no game here.\n";
     }
+    if (replays) {
+        context.out << "Replaying every uploaded result with " << replayerProgram.string() << "\n";
+    } else {
+        context.out << "No replayer at " << replayerProgram.string()
+                    << " (--replayer PATH, zimbly-cli of the game's package): results are stored unchecked and shown "
+                       "as pending\n";
+    }
     context.out.flush();
+    if (replays) replays->Start();
     server.Serve();
+    if (replays) replays->Stop();
     // The watcher is still waiting when the server stopped for another reason.
     pthread_kill(watcher.native_handle(), SIGTERM);
     watcher.join();
@@ -616,13 +639,35 @@ int Progress(const Command& command, const AdminCommandLine& line, AdminContext&
         out << "Class " << *klass << " has no pupils yet\n";
         return 0;
     }
+    auto marks = ReplayStore(*opened->store).ClassMarks(*klass);
+    if (!marks) return Fail(command, context, marks.error());
+    std::map<std::string, std::pair<int, int>> unreplayed;  // by pupil: not replayed as sent, pending
+    for (const ReplayMark& mark : *marks) {
+        auto& counts = unreplayed[mark.username];
+        ++(mark.state == ReplayState::Pending ? counts.second : counts.first);
+    }
     out << std::left << std::setw(16) << "user name" << std::setw(24) << "name" << std::setw(8) << "levels" << std::setw(7)
-        << "stars" << std::setw(8) << "level" << std::setw(18) << "last seen" << "minutes\n";
+        << "stars" << std::setw(8) << "level" << std::setw(18) << "last seen" << std::setw(9) << "minutes"
+        << "replays\n";
     for (const PupilProgress& p : *report) {
+        const auto counts = unreplayed[p.username];
+        std::string replays = counts.first ? std::to_string(counts.first) + " NOT REPLAYED" : "ok";
+        if (counts.second) replays += ", " + std::to_string(counts.second) + " pending";
         out << std::setw(16) << p.username << std::setw(24) << (p.forename + " " + p.surname) << std::setw(8)
             << p.levelsPlayed << std::setw(7) << p.stars << std::setw(8) << (p.lastLevel ? std::to_string(*p.lastLevel) : "-")
-            << std::setw(18) << (p.lastConnection ? FormatTime(p.lastConnection) : "never") << minutes(p.minutesPlayed)
-            << "\n";
+            << std::setw(18) << (p.lastConnection ? FormatTime(p.lastConnection) : "never") << std::setw(9)
+            << minutes(p.minutesPlayed) << replays << "\n";
+    }
+    // Each result whose replay did not give what the game sent, with what the replay found.
+    bool headed = false;
+    for (const ReplayMark& mark : *marks) {
+        if (mark.state == ReplayState::Pending) continue;
+        if (!headed) out << "\nResults that did not replay as sent:\n";
+        headed = true;
+        out << "  " << mark.username << ", level " << mark.levelId << ", " << FormatTime(mark.uploaded) << ": sent "
+            << mark.score / 100 << (mark.score / 100 == 1 ? " star" : " stars") << " in " << mark.moves
+            << (mark.moves == 1 ? " move; " : " moves; ")
+            << ReplayStateName(mark.state) << ": " << mark.note << "\n";
     }
     return 0;
 }
@@ -822,7 +867,9 @@ const std::vector<Command>& Commands() {
           {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 19 each)"},
           {"news", "TEXT", "the news text the game shows in its log at the login screen"},
           {"web", "DIR", "the web build to serve: the school edition at /, the Sampler at /sampler/ (default: the "
-                         "build's or the package's, when there is one)"}},
+                         "build's or the package's, when there is one)"},
+          {"replayer", "PATH", "the program that replays uploaded results to check them (default: zimbly-cli beside "
+                               "this program)"}},
          Serve},
         {"add-school", "add-school --name NAME", "Adds a school.", {{"name", "NAME", "the school's name", true}}, AddSchool},
         {"add-class", "add-class --school ID --name NAME [--course ID]", "Adds a class to a school.",
@@ -853,7 +900,8 @@ const std::vector<Command>& Commands() {
          {{"school", "ID", "only the classes of this school"}},
          ListClasses},
         {"progress", "progress --class ID [--csv]",
-         "Shows each pupil's levels played, stars (best result per level), position and time played.",
+         "Shows each pupil's levels played, stars (best result per level), position and time played, and the "
+         "results whose replay did not give what the game sent (or is still pending).",
          {{"class", "ID", "the class", true}, {"csv", "", "as comma-separated values, for a spreadsheet"}},
          Progress},
         {"import-course", "import-course FILE [--name NAME] [--replace]",

@@ -163,6 +163,25 @@ const std::vector<Migration> migrations = {
          " predict INTEGER NOT NULL,"
          " PRIMARY KEY (class_id, course_id, topic_id))",
      }},
+    {6,
+     {
+         // Whether replaying a result's program on its level gave what the game sent: 'pending'
+         // until a server has replayed it (results stored before are replayed too), then
+         // 'agrees', 'differs', 'stopped' (the replay ran out of its time or memory) or 'failed'
+         // (it could not be played: no such level, a program that does not read). The replay's
+         // own figures stand beside the sent ones; replay_note says what stopped or failed it.
+         // A server replaying a result holds it until replay_claimed_until, so that a server
+         // that stops mid-replay leaves it to the next one.
+         "ALTER TABLE results ADD COLUMN replay_state TEXT NOT NULL DEFAULT 'pending'",
+         "ALTER TABLE results ADD COLUMN replay_claimed_until BIGINT",
+         "ALTER TABLE results ADD COLUMN replay_completed INTEGER",
+         "ALTER TABLE results ADD COLUMN replay_moves BIGINT",
+         "ALTER TABLE results ADD COLUMN replay_score BIGINT",
+         "ALTER TABLE results ADD COLUMN replay_collected BIGINT",
+         "ALTER TABLE results ADD COLUMN replay_note TEXT",
+         "ALTER TABLE results ADD COLUMN replayed BIGINT",
+         "CREATE INDEX results_replay ON results (replay_state, id)",
+     }},
 };
 
 std::string ForDialect(std::string_view statement, std::string_view dialect) {

@@ -430,6 +430,7 @@ SchoolService::Outcome SchoolService::SendProgressData(const std::vector<std::st
         Log::Error("school server: a result of user " + std::to_string(user.id) + " could not be stored: " + stored.error());
         return {{}, Refuse("The result could not be saved; the game will try again.")};
     }
+    if (stored->has_value() && settings.resultStored) settings.resultStored();
     return {{"Result saved"}, ""};
 }
 

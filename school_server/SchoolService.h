@@ -22,6 +22,9 @@ struct ServiceSettings {
     ThrottlePolicy throttle;
     std::string news = "Welcome to the school server.";
     std::function<Seconds()> now;
+    // Called after a result is newly stored (not for a copy of a request), once the store has it:
+    // the replays are told there is one to check.
+    std::function<void()> resultStored;
 };
 
 // The school server's side of the game's protocol, without the HTTP around it: one form post

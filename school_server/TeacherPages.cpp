@@ -82,6 +82,13 @@ std::string GuessHtml(std::optional<bool> right) {
                   : "<br><span class=\"guess\">guessed where the cat stops: not quite</span>";
 }
 
+// Whether the server's replay of the attempt's program gave what the game sent.
+std::string ReplayHtml(const Attempt& a) {
+    if (a.replayState == "agrees") return "<span class=\"replay\">checked by replay</span>";
+    if (a.replayState == "pending" || a.replayState.empty()) return "<span class=\"replay muted\">not replayed yet</span>";
+    return "<span class=\"replay unreplayed\"><strong>did not replay as sent</strong>: " + Html(a.replayNote) + "</span>";
+}
+
 std::string FullName(const User& u) {
     std::string name = u.forename;
     if (!u.surname.empty()) name += (name.empty() ? "" : " ") + u.surname;
@@ -167,6 +174,8 @@ ul.help li{background:#fff;border-radius:10px;box-shadow:0 1px 3px rgba(20,30,50
 @media (max-width:640px){.attempt{grid-template-columns:1fr}main{padding:.6rem}h1{font-size:1.3rem}}
 .stars{color:#e0a100;font-size:1.2rem;letter-spacing:1px}
 a.replay{display:inline-block;margin-top:.4rem;font-weight:600}
+.unreplayed{color:#b00020}
+.unreplayed.mark{background:#b00020;color:#fff;border-radius:.6rem;padding:0 .35rem;margin:0 .25rem;font-weight:bold}
 .program{display:flex;flex-wrap:wrap;gap:.6rem;align-self:start}
 .card>h2:first-of-type{margin-top:0}
 th.topic{text-align:center;border-left:2px solid #fff;background:#e9eef6;font-weight:600}
@@ -544,7 +553,8 @@ public:
                 "<div class=\"legend\"><span><span class=\"sw s3\">\u2605\u2605\u2605</span>3 stars</span>"
                 "<span><span class=\"sw s2\">\u2605\u2605\u2606</span>2 stars</span>"
                 "<span><span class=\"sw s1\">\u2605\u2606\u2606</span>1 star</span>"
-                "<span><span class=\"sw tried\">\u2026</span>tried, not finished</span></div>"
+                "<span><span class=\"sw tried\">\u2026</span>tried, not finished</span>"
+                "<span><span class=\"unreplayed mark\">!</span>did not replay as sent</span></div>"
                 "<p><a class=\"button\" href=\"" + self + "/grid.csv\">Download as CSV</a></p>";
         // The pupil's totals first, so that a phone shows them without scrolling; then one
         // column per level under its topic's name.
@@ -579,9 +589,12 @@ public:
                     body += "<td class=\"cell tried\"><a href=\"" + link + "\" title=\"tried, not finished\">\u2026</a></td>";
                 } else {
                     const std::int64_t stars = standing->second.best->score / 100;
+                    const std::string& replay = standing->second.best->replayState;
+                    const bool unreplayed = replay == "differs" || replay == "stopped" || replay == "failed";
                     body += "<td class=\"cell s" + std::to_string(stars) + "\"><a href=\"" + link + "\" title=\"" +
-                            std::to_string(stars) + (stars == 1 ? " star" : " stars") + "\">" +
-                            Stars(standing->second.best->score) + "</a></td>";
+                            std::to_string(stars) + (stars == 1 ? " star" : " stars") +
+                            (unreplayed ? "; did not replay as sent" : "") + "\">" + Stars(standing->second.best->score) +
+                            (unreplayed ? "<span class=\"unreplayed mark\">!</span>" : "") + "</a></td>";
                 }
             }
             body += "</tr>";
@@ -684,7 +697,8 @@ public:
                     std::to_string(a.score / 100) + " stars\">" + Stars(a.score) + "</span><br>" + When(a.uploaded) +
                     "<br>moves " + std::to_string(a.moves) +
                     (info && info->target > 0 ? " (target " + std::to_string(info->target) + ")" : "") + "<br>collected " +
-                    std::to_string(a.collected) + " of " + std::to_string(a.total) + GuessHtml(a.predictionRight) +
+                    std::to_string(a.collected) + " of " + std::to_string(a.total) + GuessHtml(a.predictionRight) + "<br>" +
+                    ReplayHtml(a) +
                     (replayLinks ? "<br><a class=\"replay\" href=\"/?replay=" + std::to_string(a.id) + "\">\u25B6 Replay</a>"
                                  : std::string()) +
                     "</div>" + ProgramHtml(a.solution) + "</section>";

@@ -17,7 +17,7 @@ Status ClassExists(SqlConnection& sql, std::int64_t classId) {
 
 constexpr std::string_view attemptColumns =
     "r.id, r.user_id, r.level_id, r.course_id, r.solution, r.moves, r.collected, r.total, r.score, r.time_taken, r.uploaded,"
-    " r.prediction_right";
+    " r.prediction_right, r.replay_state, r.replay_note";
 
 std::vector<Attempt> ReadAttempts(const SqlRows& rows) {
     std::vector<Attempt> attempts;
@@ -25,7 +25,8 @@ std::vector<Attempt> ReadAttempts(const SqlRows& rows) {
     for (const SqlRow& row : rows) {
         attempts.push_back(Attempt{row.Int(0), row.Int(1), row.Int(2), row.Int(3), row.Text(4), row.Int(5), row.Int(6),
                                    row.Int(7), row.Int(8), row.Real(9), row.Int(10),
-                                   row.IsNull(11) ? std::nullopt : std::optional<bool>(row.Int(11) == 1)});
+                                   row.IsNull(11) ? std::nullopt : std::optional<bool>(row.Int(11) == 1), row.Text(12),
+                                   row.Text(13)});
     }
     return attempts;
 }

@@ -24,6 +24,9 @@ struct Attempt {
     Seconds uploaded = 0;
     // Whether the pupil's guess of where the cat would stop was right; none without a guess.
     std::optional<bool> predictionRight;
+    // What its replay found: "pending", "agrees", "differs", "stopped" or "failed", and why.
+    std::string replayState;
+    std::string replayNote;
 };
 
 // How often a pupil opened a level (each opening saves the position) and when last.

@@ -2,6 +2,7 @@
 
 #include "school_server/BuiltinCourses.h"
 #include "school_server/PupilPasswords.h"
+#include "school_server/ReplayStore.h"
 #include "school_server/ClassReport.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/TeacherStore.h"
@@ -491,6 +492,37 @@ TEST_P(TeacherPagesTest, TheCourseFormChoosesTheGuessingTopicsAndThePupilsPageSh
     EXPECT_EQ(pupil->body.find("guessed where the cat stops", right + 1), std::string::npos) << "no guess, nothing said";
 }
 
+// What the replay of each attempt found: shown on the pupil's page, and on the grid for a best
+// result that did not replay as sent.
+TEST_P(TeacherPagesTest, ThePagesShowWhatDidNotReplay) {
+    Serve();
+    Upload(ann, 132, 300, 4, t0 - 120);  // left pending
+    Upload(ann, 132, 100, 9, t0 - 60);
+    Upload(ann, 136, 300, 3, t0);
+    ReplayStore replays(*store);
+    auto jobs = replays.Claim(10, t0, t0 + 60);
+    ASSERT_TRUE(jobs.ok() && jobs->size() == 3u);
+    ReplayVerdict agrees{ReplayState::Agrees, true, 9, 100, 1, ""};
+    ReplayVerdict differs{ReplayState::Differs, false, 1, 0, 0, "the replay does not complete the level"};
+    ASSERT_TRUE(replays.Record((*jobs)[1].resultId, agrees, t0).ok());
+    ASSERT_TRUE(replays.Record((*jobs)[2].resultId, differs, t0).ok());
+    ASSERT_TRUE(replays.Release({(*jobs)[0].resultId}).ok());
+
+    Browser browser = SignedIn("tess");
+    auto pupil = browser.Get("/teacher/pupil/" + std::to_string(ann));
+    ASSERT_TRUE(pupil);
+    const std::size_t marked = pupil->body.find("did not replay as sent</strong>: the replay does not complete the level");
+    const std::size_t checked = pupil->body.find("checked by replay"), pending = pupil->body.find("not replayed yet");
+    EXPECT_NE(marked, std::string::npos);
+    EXPECT_NE(checked, std::string::npos);
+    EXPECT_NE(pending, std::string::npos);
+    EXPECT_TRUE(marked < checked && checked < pending);  // newest first
+    auto grid = browser.Get(ClassPath(year3));
+    ASSERT_TRUE(grid);
+    EXPECT_NE(grid->body.find("title=\"3 stars; did not replay as sent\""), std::string::npos);
+    EXPECT_NE(grid->body.find("title=\"3 stars\">"), std::string::npos);  // level 132's best is still pending
+}
+
 TEST_P(TeacherPagesTest, TheYearEndsOnlyWhenConfirmed) {
     Serve();
     Upload(ann, 132, 300, 4, t0);
@@ -769,7 +801,7 @@ TEST(ClassReportTest, PupilsWhoNeedHelpAreFoundNewestFirst) {
     stuck.registered = starred.registered = now - 86400;  // new: not quiet for long
     std::vector<Attempt> attempts;
     auto attempt = [&](std::int64_t user, std::int64_t level, std::int64_t score, Seconds when) {
-        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when, std::nullopt});
+        attempts.push_back({static_cast<std::int64_t>(attempts.size() + 1), user, level, 2, "", 4, 0, 0, score, 1, when, std::nullopt, "agrees", ""});
     };
     for (int i = 0; i < 3; ++i) attempt(2, 2, 100, now - 3600 + i);  // three one-star results
     attempt(3, 2, 300, now - 8 * 86400);                             // nothing for eight days

@@ -176,6 +176,11 @@ Status LoadSchool::Serve() {
     serviceSettings.passwordCost = settings.passwordCost;
     serviceSettings.concurrentHashes = settings.concurrentHashes;
     serviceSettings.now = SystemNow;
+    if (!settings.replayer.empty()) {
+        replays.emplace(*store, Replayer(settings.replayer), SystemNow);
+        serviceSettings.resultStored = [this] { replays->Wake(); };
+        replays->Start();
+    }
     service = std::make_unique<SchoolService>(*store, *key, serviceSettings);
     HttpSettings http;
     http.bind = "127.0.0.1";
@@ -201,6 +206,7 @@ void LoadSchool::DropPostgresSchema() {
 LoadSchool::~LoadSchool() {
     if (server) server->Stop();
     if (serving.joinable()) serving.join();
+    if (replays) replays->Stop();
     server.reset();
     service.reset();
     store.reset();

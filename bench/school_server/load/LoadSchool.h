@@ -3,6 +3,7 @@
 #include "engine/Result.h"
 #include "school_server/Database.h"
 #include "school_server/PasswordHasher.h"
+#include "school_server/Replayer.h"
 #include "school_server/SchoolHttpServer.h"
 #include "school_server/SchoolService.h"
 #include "school_server/SchoolStore.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,8 @@ struct LoadSchoolSettings {
     int serverThreads = HttpSettings{}.threads;
     int concurrentHashes = ServiceSettings{}.concurrentHashes;
     PasswordHasher::Cost passwordCost = PasswordHasher::Recommended();
+    // The replaying program, as serve runs it: every upload replayed in the background.
+    std::filesystem::path replayer;
 };
 
 struct Pupil {
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<Database> db;
     std::unique_ptr<SchoolStore> store;
     std::unique_ptr<ServerKey> key;
+    std::optional<ReplayWorker> replays;
     std::unique_ptr<SchoolService> service;
     std::unique_ptr<SchoolHttpServer> server;
     std::thread serving;

@@ -63,7 +63,7 @@ constexpr const char* usage =
     "                          [--phases LIST] [--password-cost recommended|interactive|minimal]\n"
     "                          [--server-threads N] [--max-hashes N] [--key-bits N]\n"
     "                          [--time-limit S] [--openssl-sign-rate R] [--burst N] [--retries N]\n"
-    "                          [--server PORT --data DIR --database LOCATION]\n"
+    "                          [--server PORT --data DIR --database LOCATION] [--replayer PATH]\n"
     "Starts the school server on a loopback port with a fresh database (an SQLite file in a temporary\n"
     "folder, or a new schema on the PostgreSQL server that ZIMBLY_TEST_POSTGRES_URL names), adds N\n"
     "pupils (default 200) and runs K client threads (default 16) for S seconds per phase (default 6).\n"
@@ -82,6 +82,8 @@ constexpr const char* usage =
     "of its own: DIR holds its PublicCertificate.txt, LOCATION is its database (for the course's levels\n"
     "and the check that every confirmed upload is stored), and its class must hold pupil1 to pupilN with\n"
     "the passwords pass1word to passNword.\n"
+    "--replayer PATH replays every upload in the background as serve does (PATH: zimbly-cli) and reports\n"
+    "the replays per second and what was left pending when the phases ended.\n"
     "Every upload carries a mark of its own in its version field; at the end every upload that was\n"
     "answered with success must be in the database, or the run fails.\n";
 
@@ -151,6 +153,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.serverData = value;
         } else if (name == "--database") {
             options.serverDatabase = value;
+        } else if (name == "--replayer") {
+            options.school.replayer = value;
         } else if (name == "--time-limit") {
             auto n = number(10, 600);
             if (!n) return std::nullopt;
@@ -401,6 +405,19 @@ int Run(const Options& options) {
         return made;
     };
 
+    // Results replayed so far, and still waiting for their replay.
+    auto replayCounts = [&]() -> std::pair<std::int64_t, std::int64_t> {
+        auto rows = Run<SqlRows>(school.Db(), Database::Kind::Read, [](SqlConnection& sql) {
+            return sql.Query("SELECT SUM(CASE WHEN replay_state = 'pending' THEN 0 ELSE 1 END),"
+                             " SUM(CASE WHEN replay_state = 'pending' THEN 1 ELSE 0 END) FROM results");
+        });
+        if (!rows || rows->empty()) return {0, 0};
+        return {rows->front().Int(0), rows->front().Int(1)};
+    };
+    const bool replaying = school.own && !options.school.replayer.empty();
+    const auto replayStart = std::chrono::steady_clock::now();
+    const std::int64_t replayedBefore = replaying ? replayCounts().first : 0;
+
     std::vector<PhaseFigures> phases;
     std::vector<ConfirmedUpload> confirmed;
     std::size_t retried = 0;
@@ -479,6 +496,23 @@ int Run(const Options& options) {
                         static_cast<long long>(SchoolStore::attemptsKept), missing->trimmed);
         }
         if (missing->lost > 0) status = 1;
+    }
+    if (replaying) {
+        // The replays run on behind the uploads: the rate is theirs while the queue is never
+        // empty, from the first phase until it drains (or 20 s after the phases).
+        auto [replayedAtEnd, pendingAtEnd] = replayCounts();
+        const auto phasesEnd = std::chrono::steady_clock::now();
+        auto counts = std::make_pair(replayedAtEnd, pendingAtEnd);
+        while (counts.second > 0 && std::chrono::steady_clock::now() - phasesEnd < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            counts = replayCounts();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - replayStart).count();
+        const std::int64_t replayed = counts.first - replayedBefore;
+        std::printf("Replays (one replaying process, %s): %lld in %.1f s, %.1f per s; pending when the phases ended: %lld, "
+                    "%lld after draining\n",
+                    options.school.replayer.c_str(), static_cast<long long>(replayed), seconds, replayed / seconds,
+                    static_cast<long long>(pendingAtEnd), static_cast<long long>(counts.second));
     }
     std::fflush(stdout);
     for (const PhaseFigures& f : phases) {

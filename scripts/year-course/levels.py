@@ -19,6 +19,7 @@ T.append(dict(key='Steps', id=410, firstId=4100, name='Steps and Turns', c1='D1E
     dict(title='Level 6', desc='Turn around and find the way.', commands='W,L,R,T', new='T', board=pb('E', 'FFLFFRFF', face='W'), idea='start facing away from the path.'),
     dict(title='Level 7', desc='A long winding path.', commands='W,L,R,T', challenge=1, board=pb('N', 'FFRFFFRFFLFLFFF'), idea='a long snake.'),
     dict(title='Level 8', desc='Which way first?', commands='W,L,R,T', challenge=1, new='T', board=pb('E', 'FFRFFLFFRFFF', face='W', extra={(0, -1): '.'}), idea='the way starts behind the cat.'),
+    dict(title='Level 9', desc='Stairs and a corner.', commands='W,L,R,T', challenge=1, board=pb('N', 'FFLFFRFFRFFLFF'), idea='a long bent path.'),
   ]))
 
 T.append(dict(key='Pickup', id=420, firstId=4200, name='Picking Up Coins', c1='F6E2BC', c2='F5C7C5', ground='B4874A',
@@ -32,6 +33,7 @@ T.append(dict(key='Pickup', id=420, firstId=4200, name='Picking Up Coins', c1='F
     dict(title='Level 6', desc='Piles and coins.', commands='W,L,R,P', legend={'2': 'coins 2', '4': 'coins 4'}, board=pb('E', 'FFLFFF', {1: '2', 4: '4'}), idea='two stacks.'),
     dict(title='Level 7', desc='Collect everything on the winding path.', commands='W,L,R,T,P', challenge=1, legend={'2': 'coins 2'}, board=pb('N', 'FFRFFLFFLF', {1: 'c', 3: '2', 5: 'c', 6: 'c'}), idea='coins and a stack on a winding path.'),
     dict(title='Level 8', desc='Coins on two dead ends.', commands='W,L,R,T,P', challenge=1, board=pb('N', 'FFFF', extra={(-1, 1): 'c', (-3, -1): 'c'}), idea='two side coins, one each side.'),
+    dict(title='Level 9', desc='Big piles at the corners.', commands='W,L,R,P', challenge=1, official='Program=W,1,W,1,P,1,P,1,P,1,L,1,W,1,W,1,P,1,P,1,R,1,W,1,W,1,P,1,P,1,P,1,W,1-Function=', moves=17, legend={'3': 'coins 3', '2': 'coins 2'}, board=pb('E', 'FFLFFRFFF', {2: '3', 4: '2', 6: '3'}), idea='stacks at the corners.'),
   ]))
 
 T.append(dict(key='Loop', id=430, firstId=4300, name='Counted Loops', c1='F7E8BB', c2='E6AA72', ground='893718',
@@ -65,6 +67,7 @@ T.append(dict(key='Function', id=450, firstId=4500, name='The Function Box', c1=
     dict(title='Level 3', desc='Piles to pick up.', commands='W,L,R,P,F', new='F', legend={'2': 'coins 2'}, board=pb('N', 'FFRFFLFFRFFLFF', {1: '2', 3: '2', 5: '2', 7: '2', 9: '2'}), idea='a stack of two on every second tile.'),
     dict(title='Level 4', desc='Functions and loops together.', commands='W,L,R,P,D,F', new='F', board=pb('E', 'FFFFLFFFFRFFFFF', {i: 'c' for i in (1, 2, 3, 5, 6, 7, 9, 10, 11)}), idea='coin rows with a left and then a right turn.'),
     dict(title='Level 5', desc='A tricky pattern.', commands='W,L,R,P,D,F', new='F', challenge=1, board=pb('N', 'FFRFLFFLFRFFRFLFF', {2: 'c', 5: 'c', 8: 'c', 10: 'c'}), idea='a long wiggle.'),
+    dict(title='Level 6', desc='The same corner again and again.', commands='W,L,R,P,F', new='F', challenge=1, board=pb('N', 'FFRFF' + 'LFFRFF' + 'LFFF', {2: 'c', 6: 'c', 10: 'c'}), idea='a corner piece with a coin, repeated.'),
   ]))
 
 TOPICS = T
@@ -89,6 +92,8 @@ T.append(dict(key='Until', id=460, firstId=4600, name='Until Loops', c1='D1E7C1'
   levels=[
     dict(title='Level 1', desc='Too far to count? Repeat until the finish.', commands='W,L,R,D,U', new='U', board=pb('E', 'F' * 13), idea='thirteen tiles, too many for one counted loop.'),
     dict(title='Level 2', desc='A coin on every tile. Pick up, walk, until the finish.', commands='W,L,R,P,D,U', new='U', board=pb('E', 'F' * 13, {i: 'c' for i in range(1, 13)}), idea='twelve coins in a row: walk once, then pick up and walk until the finish.'),
+    dict(title='Level 3', desc='Coins all the way to the top.', commands='W,L,R,P,D,U', new='U', board=pb('N', 'F' * 12, {i: 'c' for i in range(1, 12)}), idea='eleven coins up a long road.'),
+    dict(title='Level 4', desc='Two coins on every tile.', commands='W,L,R,P,D,U', new='U', challenge=1, legend={'2': 'coins 2'}, board=pb('E', 'F' * 13, {i: '2' for i in range(1, 13)}), idea='a stack of two on every tile.'),
   ]))
 
 _w1 = 'F' * 11 + 'RFF'
@@ -99,6 +104,8 @@ T.append(dict(key='While', id=470, firstId=4700, name='While Loops', c1='BCD1E7'
     dict(title='Level 1', desc='Walk while the tiles are white.', commands='W,L,R,D,H', new='H', legend={'S': 'white + start N'}, board=sub(pb('N', _w1, {i: 'W' for i in range(1, 11)}), '^', 'S'), idea='eleven white tiles, then a corner.'),
     dict(title='Level 2', desc='Each blue road ends at a corner.', commands='W,L,R,D,H', new='H', legend={'S': 'blue + start N'}, board=sub(pb('N', _w3, {**{i: 'B' for i in (1, 2, 3, 5, 6, 7, 8, 9, 11, 12)}, 14: 'B'}), '^', 'S'), idea='blue roads of different lengths, one right turn after each.'),
     dict(title='Level 3', desc='Round and round the blue spiral.', commands='W,L,R,D,H', new='H', challenge=1, legend={'S': 'blue + start N'}, board=sub(pb('N', 'FFFFFFR' 'FFFFFFR' 'FFFFR' 'FFFFR' 'FFR' 'F', {i: 'B' for i in (1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21)}), '^', 'S'), idea='a spiral of blue roads.'),
+    dict(title='Level 4', desc='White all the way to the finish.', commands='W,L,R,D,H', new='H', legend={'S': 'white + start E'}, board=sub(pb('E', 'F' * 10, {i: 'W' for i in range(1, 10)}), '>', 'S'), idea='white tiles up to the finish.', camera=1),
+    dict(title='Level 5', desc='Blue tiles with coins.', commands='W,L,R,P,D,H', new='H', challenge=1, legend={'k': 'blue + coin'}, board=pb('N', 'F' * 11, {i: 'k' for i in range(1, 11)}), idea='walk onto the blue road, then pick up and walk while on blue.'),
   ]))
 
 _i2 = 'FFLFFFRFRFFLFFFLF'
@@ -110,8 +117,11 @@ T.append(dict(key='If', id=480, firstId=4800, name='If and Else', c1='F7E8BB', c
     dict(title='Level 2', desc='White means turn left, blue means turn right.', commands='W,L,R,D,U,I,E', new='IE', official='Program=U,W,1,I,L,1,2,I,R,1,3,0-Function=', moves=6, legend={'S': 'white + start N'}, board=sub(pb('N', _i3, corners('N', _i3)), '^', 'S'), idea='turn at every corner the colour says.'),
     dict(title='Level 3', desc='Coins and colours.', commands='W,L,R,P,D,U,I,E', new='IE', official='Program=U,W,1,I,P,1,1,I,L,1,2,I,R,1,3,0-Function=', moves=8, board=pb('E', 'FFFLFFRFFFRFLFFF', {**corners('E', 'FFFLFFRFFFRFLFFF'), 1: 'c', 4: 'c', 7: 'c', 11: 'c'}), idea='coins on the road and coloured corners.', camera=1),
     dict(title='Level 4', desc='Blue tiles have coins.', commands='W,L,R,P,D,U,I,E', new='IE', challenge=1, board=pb('N', 'FFFFFFFFFFFF', {2: 'B', 3: 'B', 6: 'B', 10: 'B'}, extra=None), legend={'k': 'blue + coin'}, idea='coins on blue tiles.'),
+    dict(title='Level 5', desc='Turn left on the white tiles.', commands='W,L,R,D,U,I', new='I', board=pb('N', 'FFFFFLFFFFLFFFLFFLF', corners('N', 'FFFFFLFFFFLFFFLFFLF')), idea='a spiral whose corners are white.'),
+    dict(title='Level 6', desc='Turn right on the blue tiles.', commands='W,L,R,D,U,I', new='I', challenge=1, board=pb('E', 'FFFFFRFFFFRFFFRFFRF', corners('E', 'FFFFFRFFFFRFFFRFFRF')), idea='a spiral whose corners are blue.'),
   ]))
-T[-1]['levels'][-1]['board'] = sub(T[-1]['levels'][-1]['board'], 'B', 'k')
+for _lv in T[-1]['levels']:
+    if _lv['desc'] == 'Blue tiles have coins.': _lv['board'] = sub(_lv['board'], 'B', 'k')
 
 T.append(dict(key='Diamond', id=490, firstId=4900, name='Diamonds', c1='E3D7F5', c2='B9A3E3', ground='6A4F9A',
   intro='Diamonds sparkle! Pick Up takes coins, Collect Diamond takes diamonds.\nThe Collect block with a choice can take either one: choose the coin or the diamond on it.\nCollect everything for three stars.',
@@ -121,6 +131,7 @@ T.append(dict(key='Diamond', id=490, firstId=4900, name='Diamonds', c1='E3D7F5',
     dict(title='Level 3', desc='Use the Collect block: choose coin or diamond.', commands='W,L,R,C,D', new='C', board=pb('N', 'FFRFFLFFRFFL' + 'F', {1: 'd', 2: 'c', 3: 'd', 4: 'c', 5: 'd', 6: 'c', 7: 'd', 8: 'c'}), idea='collect choice on stairs.'),
     dict(title='Level 4', desc='Is it a coin or a diamond?', commands='W,L,R,P,G,D,U,I', new='I', official='Program=U,W,1,I,G,1,4,I,P,1,1,0-Function=', moves=6, board=pb('E', 'F' * 12, {1: 'd', 2: 'c', 4: 'd', 5: 'd', 7: 'c', 9: 'd', 10: 'c'}), idea='a mixed road: If on a diamond, If on a coin.'),
     dict(title='Level 5', desc='Diamond stairs.', commands='W,L,R,C,D,U', new='C', challenge=1, board=pb('N', 'FRFL' * 6 + 'F', {i: 'd' for i in range(2, 13, 2)}), idea='a diamond on every step.'),
+    dict(title='Level 6', desc='Diamonds here and there.', commands='W,L,R,G,D,U,I', new='G', challenge=1, official='Program=U,W,1,I,G,1,4,0-Function=', moves=4, board=pb('E', 'F' * 12, {i: 'd' for i in (1, 3, 4, 7, 10)}), idea='diamonds on a long road: If on a diamond.'),
   ]))
 
 _spiral = 'F' + 'R' + 'FF' + 'R' + 'FFF' + 'R' + 'FFFF' + 'R' + 'FFFFF'
@@ -135,6 +146,7 @@ T.append(dict(key='Counter', id=500, firstId=5000, name='Counters c and d', c1='
     dict(title='Level 4', desc='Pick up coins while c is less than 5.', commands='W,L,R,P,U,S,A,B', new='B', official='Program=S,0,U,W,1,A,1,B,P,1,5,0-Function=', moves=6, board=pb('E', 'F' * 12, {1: 'c', 2: 'c', 3: 'c', 4: 'c'}), idea='coins on the first four tiles of a long road.'),
     dict(title='Level 5', desc='Pick up coins while d is less than 4.', commands='W,L,R,P,U,X,Y,N', new='N', official='Program=X,0,U,W,1,Y,1,N,P,1,4,0-Function=', moves=6, board=pb('N', 'F' * 11, {1: 'c', 2: 'c', 3: 'c'}), idea='coins on the first three tiles of a long road.'),
     dict(title='Level 6', desc='A growing spiral with coins.', commands='W,L,R,P,D,S,A,M', new='MSA', challenge=1, official='Program=S,1,D,M,W,1,0,P,1,R,1,A,1,4,M,W,1,0-Function=', moves=9, board=pb('N', _spiral, {1: 'c', 3: 'c', 6: 'c', 10: 'c'}), idea='a coin at every corner of the spiral.'),
+    dict(title='Level 7', desc='Stairs that grow.', commands='W,L,R,D,S,A,M', new='MSA', challenge=1, official='Program=S,1,D,M,W,1,0,R,1,M,W,1,0,L,1,A,1,3-Function=', moves=9, board=pb('N', 'FRFL' + 'FFRFFL' + 'FFFRFFF'), idea='steps of 1, 2 and 3 tiles.', camera=1),
   ]))
 
 _holes = 'LFRFFRFLFFLFRF'
@@ -148,4 +160,5 @@ T.append(dict(key='Mixed', id=510, firstId=5100, name='Mixed Challenges', c1='2D
     dict(title='Level 5', desc='Another crate to push.', commands='W,L,R,D,U', new='', official='Program=D,W,1,4,L,1,W,1,W,1-Function=', moves=5, legend={'k': 'crate ObjectMoveRigidbodyDetector'}, board=['----F', '----.', '>.k..'], idea='push the crate off the corner, then turn.'),
     dict(title='Level 6', desc='Push the crate into the hole to make a bridge.', commands='W,L,R,D,U', new='', official='Program=D,W,1,5-Function=', moves=2, legend={'k': 'crate ObjectMoveRigidbodyDetector2'}, board=['>k.O.F'], idea='the crate falls into the hole and fills it.', challenge=1),
     dict(title='Level 7', desc='Up, over and down again. The sign hides a number: what can it be?', commands='W,L,R,T,P', new='', official='Program=W,1,W,1,P,1,W,1,W,1,W,1,W,1,W,1,P,1,W,1,T,1,W,1,W,1,P,1,W,1,W,1-Function=', moves=16, challenge=1, legend={'R': 'teleporter Red', 'n': 'counter ?'}, board=['T..cR', 'n----', '>.c.T', '-----', 'F.c.R'], heights=['44444', '00000', '00000', '00000', '00000'], idea='two teleporter pairs; the sign hides a surprise number.'),
+    dict(title='Level 8', desc='Two crates, two holes.', commands='W,L,R,D,U', new='', challenge=1, official='Program=D,W,1,7-Function=', moves=2, legend={'k': 'crate ObjectMoveRigidbodyDetector2'}, board=['>kO.kO.F'], idea='each crate fills the hole in front of it.'),
   ]))

@@ -20,6 +20,7 @@ T.append(dict(key='Steps', id=410, firstId=4100, name='Steps and Turns', c1='D1E
     dict(title='Level 7', desc='A long winding path.', commands='W,L,R,T', challenge=1, board=pb('N', 'FFRFFFRFFLFLFFF'), idea='a long snake.'),
     dict(title='Level 8', desc='Which way first?', commands='W,L,R,T', challenge=1, new='T', board=pb('E', 'FFRFFLFFRFFF', face='W', extra={(0, -1): '.'}), idea='the way starts behind the cat.'),
     dict(title='Level 9', desc='Stairs and a corner.', commands='W,L,R,T', challenge=1, board=pb('N', 'FFLFFRFFRFFLFF'), idea='a long bent path.'),
+    dict(title='Level 10', desc='Round the bends.', commands='W,L,R,T', challenge=1, board=pb('E', 'FRFFLFFRFFLF', face='W', extra={(0, -1): '.'}), idea='a path that starts behind the cat.'),
   ]))
 
 T.append(dict(key='Pickup', id=420, firstId=4200, name='Picking Up Coins', c1='F6E2BC', c2='F5C7C5', ground='B4874A',
@@ -46,6 +47,7 @@ T.append(dict(key='Loop', id=430, firstId=4300, name='Counted Loops', c1='F7E8BB
     dict(title='Level 5', desc='Every other tile has a coin.', commands='W,L,R,P,D', new='D', board=pb('E', 'F' * 9, {2: 'c', 4: 'c', 6: 'c', 8: 'c'}), idea='a coin on every second tile.'),
     dict(title='Level 6', desc='Round the square.', commands='W,L,R,P,D', new='D', challenge=1, board=pb('N', 'FFRFFRFFRF', {2: 'c', 4: 'c', 6: 'c'}), idea='three sides of a square, a coin at each corner.'),
     dict(title='Level 7', desc='Big steps.', commands='W,L,R,P,D', new='D', challenge=1, board=pb('E', 'FFLFFR' * 3, {2: 'c', 6: 'c', 10: 'c'}), idea='a staircase of long steps.', camera=1),
+    dict(title='Level 8', desc='Coins on the corners of the stairs.', commands='W,L,R,P,D', new='D', challenge=1, board=pb('N', 'FFRFFL' * 2 + 'FF', {2: 'c', 4: 'c', 6: 'c', 8: 'c'}), idea='stairs of two-tile steps, a coin at each corner.', camera=1),
   ]))
 
 T.append(dict(key='Nested', id=440, firstId=4400, name='Loops in Loops', c1='BCD1C7', c2='649D9A', ground='476067',
@@ -106,6 +108,7 @@ T.append(dict(key='While', id=470, firstId=4700, name='While Loops', c1='BCD1E7'
     dict(title='Level 3', desc='Round and round the blue spiral.', commands='W,L,R,D,H', new='H', challenge=1, legend={'S': 'blue + start N'}, board=sub(pb('N', 'FFFFFFR' 'FFFFFFR' 'FFFFR' 'FFFFR' 'FFR' 'F', {i: 'B' for i in (1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 15, 17, 18, 19, 21)}), '^', 'S'), idea='a spiral of blue roads.'),
     dict(title='Level 4', desc='White all the way to the finish.', commands='W,L,R,D,H', new='H', legend={'S': 'white + start E'}, board=sub(pb('E', 'F' * 10, {i: 'W' for i in range(1, 10)}), '>', 'S'), idea='white tiles up to the finish.', camera=1),
     dict(title='Level 5', desc='Blue tiles with coins.', commands='W,L,R,P,D,H', new='H', challenge=1, legend={'k': 'blue + coin'}, board=pb('N', 'F' * 11, {i: 'k' for i in range(1, 11)}), idea='walk onto the blue road, then pick up and walk while on blue.'),
+    dict(title='Level 6', desc='A very long blue road, then a corner.', commands='W,L,R,D,H', new='H', challenge=1, legend={'S': 'blue + start E'}, board=sub(pb('E', 'F' * 13 + 'LFFF', {i: 'B' for i in range(1, 13)}), '>', 'S'), idea='thirteen tiles of blue, too many to count in one loop.', camera=1),
   ]))
 
 _i2 = 'FFLFFFRFRFFLFFFLF'
@@ -119,6 +122,7 @@ T.append(dict(key='If', id=480, firstId=4800, name='If and Else', c1='F7E8BB', c
     dict(title='Level 4', desc='Blue tiles have coins.', commands='W,L,R,P,D,U,I,E', new='IE', challenge=1, board=pb('N', 'FFFFFFFFFFFF', {2: 'B', 3: 'B', 6: 'B', 10: 'B'}, extra=None), legend={'k': 'blue + coin'}, idea='coins on blue tiles.'),
     dict(title='Level 5', desc='Turn left on the white tiles.', commands='W,L,R,D,U,I', new='I', board=pb('N', 'FFFFFLFFFFLFFFLFFLF', corners('N', 'FFFFFLFFFFLFFFLFFLF')), idea='a spiral whose corners are white.'),
     dict(title='Level 6', desc='Turn right on the blue tiles.', commands='W,L,R,D,U,I', new='I', challenge=1, board=pb('E', 'FFFFFRFFFFRFFFRFFRF', corners('E', 'FFFFFRFFFFRFFFRFFRF')), idea='a spiral whose corners are blue.'),
+    dict(title='Level 7', desc='Coins and white corners.', commands='W,L,R,P,D,U,I', new='I', challenge=1, official='Program=U,W,1,I,P,1,1,I,L,1,2,0-Function=', moves=6, board=pb('N', 'FFFFFLFFFFLFFFLFFLF', {**corners('N', 'FFFFFLFFFFLFFFLFFLF'), 2: 'c', 3: 'c', 7: 'c', 11: 'c'}), idea='the white-cornered spiral with coins here and there.'),
   ]))
 for _lv in T[-1]['levels']:
     if _lv['desc'] == 'Blue tiles have coins.': _lv['board'] = sub(_lv['board'], 'B', 'k')
@@ -132,6 +136,7 @@ T.append(dict(key='Diamond', id=490, firstId=4900, name='Diamonds', c1='E3D7F5',
     dict(title='Level 4', desc='Is it a coin or a diamond?', commands='W,L,R,P,G,D,U,I', new='I', official='Program=U,W,1,I,G,1,4,I,P,1,1,0-Function=', moves=6, board=pb('E', 'F' * 12, {1: 'd', 2: 'c', 4: 'd', 5: 'd', 7: 'c', 9: 'd', 10: 'c'}), idea='a mixed road: If on a diamond, If on a coin.'),
     dict(title='Level 5', desc='Diamond stairs.', commands='W,L,R,C,D,U', new='C', challenge=1, board=pb('N', 'FRFL' * 6 + 'F', {i: 'd' for i in range(2, 13, 2)}), idea='a diamond on every step.'),
     dict(title='Level 6', desc='Diamonds here and there.', commands='W,L,R,G,D,U,I', new='G', challenge=1, official='Program=U,W,1,I,G,1,4,0-Function=', moves=4, board=pb('E', 'F' * 12, {i: 'd' for i in (1, 3, 4, 7, 10)}), idea='diamonds on a long road: If on a diamond.'),
+    dict(title='Level 7', desc='Coin or diamond? Choose with If.', commands='W,L,R,C,D,U,I', new='C', challenge=1, official='Program=U,W,1,I,C,1,4,I,C,0,1,0-Function=', moves=6, board=pb('E', 'F' * 12, {1: 'c', 2: 'd', 4: 'd', 5: 'c', 6: 'c', 9: 'd', 10: 'c'}), idea='a mixed road with the collect choice inside two Ifs.'),
   ]))
 
 _spiral = 'F' + 'R' + 'FF' + 'R' + 'FFF' + 'R' + 'FFFF' + 'R' + 'FFFFF'
@@ -147,6 +152,7 @@ T.append(dict(key='Counter', id=500, firstId=5000, name='Counters c and d', c1='
     dict(title='Level 5', desc='Pick up coins while d is less than 4.', commands='W,L,R,P,U,X,Y,N', new='N', official='Program=X,0,U,W,1,Y,1,N,P,1,4,0-Function=', moves=6, board=pb('N', 'F' * 11, {1: 'c', 2: 'c', 3: 'c'}), idea='coins on the first three tiles of a long road.'),
     dict(title='Level 6', desc='A growing spiral with coins.', commands='W,L,R,P,D,S,A,M', new='MSA', challenge=1, official='Program=S,1,D,M,W,1,0,P,1,R,1,A,1,4,M,W,1,0-Function=', moves=9, board=pb('N', _spiral, {1: 'c', 3: 'c', 6: 'c', 10: 'c'}), idea='a coin at every corner of the spiral.'),
     dict(title='Level 7', desc='Stairs that grow.', commands='W,L,R,D,S,A,M', new='MSA', challenge=1, official='Program=S,1,D,M,W,1,0,R,1,M,W,1,0,L,1,A,1,3-Function=', moves=9, board=pb('N', 'FRFL' + 'FFRFFL' + 'FFFRFFF'), idea='steps of 1, 2 and 3 tiles.', camera=1),
+    dict(title='Level 8', desc='Start d at 2.', commands='W,L,R,D,X,Y,M', new='MXY', challenge=1, official='Program=X,2,D,M,W,1,1,R,1,Y,1,4-Function=', moves=6, board=pb('N', 'FFRFFFRFFFFRFFFFF'), idea='a spiral of 2, 3, 4 and 5 tiles, counted with d.'),
   ]))
 
 _holes = 'LFRFFRFLFFLFRF'
@@ -161,4 +167,5 @@ T.append(dict(key='Mixed', id=510, firstId=5100, name='Mixed Challenges', c1='2D
     dict(title='Level 6', desc='Push the crate into the hole to make a bridge.', commands='W,L,R,D,U', new='', official='Program=D,W,1,5-Function=', moves=2, legend={'k': 'crate ObjectMoveRigidbodyDetector2'}, board=['>k.O.F'], idea='the crate falls into the hole and fills it.', challenge=1),
     dict(title='Level 7', desc='Up, over and down again. The sign hides a number: what can it be?', commands='W,L,R,T,P', new='', official='Program=W,1,W,1,P,1,W,1,W,1,W,1,W,1,W,1,P,1,W,1,T,1,W,1,W,1,P,1,W,1,W,1-Function=', moves=16, challenge=1, legend={'R': 'teleporter Red', 'n': 'counter ?'}, board=['T..cR', 'n----', '>.c.T', '-----', 'F.c.R'], heights=['44444', '00000', '00000', '00000', '00000'], idea='two teleporter pairs; the sign hides a surprise number.'),
     dict(title='Level 8', desc='Two crates, two holes.', commands='W,L,R,D,U', new='', challenge=1, official='Program=D,W,1,7-Function=', moves=2, legend={'k': 'crate ObjectMoveRigidbodyDetector2'}, board=['>kO.kO.F'], idea='each crate fills the hole in front of it.'),
+    dict(title='Level 9', desc='Through the teleporter and back.', commands='W,L,R,T,D,U', new='', challenge=1, legend={'R': 'teleporter Blue'}, board=['>..R', '-O--', 'F..R'], idea='a pad carries the cat to the lower road, then back along it.'),
   ]))

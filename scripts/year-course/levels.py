@@ -14,7 +14,7 @@ T.append(dict(key='Steps', id=410, firstId=4100, name='Steps and Turns', c1='D1E
     dict(title='Level 1', desc='Walk to the finish tile.', commands='W', board=pb('N', 'FFF'), idea='three tiles straight on.'),
     dict(title='Level 2', desc='Walk, turn right, walk on.', commands='W,L,R', board=pb('N', 'FFRFF'), idea='one corner.'),
     dict(title='Level 3', desc='Left or right? Look where the path goes.', commands='W,L,R', board=pb('E', 'FFLFFFLFF'), idea='two left corners.'),
-    dict(title='Level 4', desc='The path zigzags.', commands='W,L,R', board=pb('N', 'FRFLFRFLFRF'), idea='a zigzag of five corners.'),
+    dict(title='Level 4', desc='The path zigzags. This program has a bug: find it and fix it!', start='Program=W,1,R,1,W,1,L,1,W,1,R,1,W,1,R,1,W,1,R,1,W,1-Function=', commands='W,L,R', board=pb('N', 'FRFLFRFLFRF'), idea='a zigzag of five corners.'),
     dict(title='Level 5', desc='The finish is behind the cat. Turn Around!', commands='W,L,R,T', new='T', board=pb('S', 'FFF', face='N', extra={(-1, 0): '.'}), idea='the cat faces a dead end; the finish is behind it.'),
     dict(title='Level 6', desc='Turn around and find the way.', commands='W,L,R,T', new='T', board=pb('E', 'FFLFFRFF', face='W'), idea='start facing away from the path.'),
     dict(title='Level 7', desc='A long winding path.', commands='W,L,R,T', challenge=1, board=pb('N', 'FFRFFFRFFLFLFFF'), idea='a long snake.'),
@@ -42,7 +42,7 @@ T.append(dict(key='Loop', id=430, firstId=4300, name='Counted Loops', c1='F7E8BB
   levels=[
     dict(title='Level 1', desc='A long road. Try a Loop!', commands='W,D', new='D', board=pb('E', 'F' * 9), idea='nine tiles east.'),
     dict(title='Level 2', desc='A coin on every tile.', commands='W,P,D', new='D', board=pb('N', 'FFFFFF', {i: 'c' for i in range(1, 6)}), idea='five coins in a row.'),
-    dict(title='Level 3', desc='Climb the stairs.', commands='W,L,R,D', new='D', board=pb('N', 'FRFL' * 4), idea='four steps of a staircase.'),
+    dict(title='Level 3', desc='Climb the stairs. The loop does not go round often enough: fix it!', start='Program=D,W,1,R,1,W,1,L,1,3-Function=', commands='W,L,R,D', new='D', board=pb('N', 'FRFL' * 4), idea='four steps of a staircase.'),
     dict(title='Level 4', desc='A coin on each step.', commands='W,L,R,P,D', new='D', board=pb('N', 'FRFL' * 4 + 'F', {2: 'c', 4: 'c', 6: 'c', 8: 'c'}), idea='coins on the stairs.'),
     dict(title='Level 5', desc='Every other tile has a coin.', commands='W,L,R,P,D', new='D', board=pb('E', 'F' * 9, {2: 'c', 4: 'c', 6: 'c', 8: 'c'}), idea='a coin on every second tile.'),
     dict(title='Level 6', desc='Round the square.', commands='W,L,R,P,D', new='D', challenge=1, board=pb('N', 'FFRFFRFFRF', {2: 'c', 4: 'c', 6: 'c'}), idea='three sides of a square, a coin at each corner.'),
@@ -65,7 +65,7 @@ T.append(dict(key='Function', id=450, firstId=4500, name='The Function Box', c1=
   intro='The Function box holds blocks you want to use again.\nPut them in the Function box once, then use the Function block wherever you need them.\nOne Function block runs everything inside the Function box.',
   levels=[
     dict(title='Level 1', desc='The same shape three times, with different turns between.', commands='W,L,R,P,F', new='F', board=pb('N', 'FFFRFFFLFFF', {1: 'c', 2: 'c', 4: 'c', 5: 'c', 7: 'c', 8: 'c'}), idea='three coin rows joined by a right and a left turn.'),
-    dict(title='Level 2', desc='Find the piece that comes back.', commands='W,L,R,P,F', new='F', board=pb('E', 'FFLF' + 'RF' + 'FFLF' + 'R' + 'FFLF', {1: 'c', 5: 'c', 8: 'c'}), idea='a bend that comes back three times.'),
+    dict(title='Level 2', desc='Find the piece that comes back. One block in the Function box is wrong: fix it!', start='Program=F,1,W,1,F,1,F,1-Function=W,1,P,1,W,1,R,1,W,1,R,1', commands='W,L,R,P,F', new='F', board=pb('E', 'FFLF' + 'RF' + 'FFLF' + 'R' + 'FFLF', {1: 'c', 5: 'c', 8: 'c'}), idea='a bend that comes back three times.'),
     dict(title='Level 3', desc='Piles to pick up.', commands='W,L,R,P,F', new='F', legend={'2': 'coins 2'}, board=pb('N', 'FFRFFLFFRFFLFF', {1: '2', 3: '2', 5: '2', 7: '2', 9: '2'}), idea='a stack of two on every second tile.'),
     dict(title='Level 4', desc='Functions and loops together.', commands='W,L,R,P,D,F', new='F', board=pb('E', 'FFFFLFFFFRFFFFF', {i: 'c' for i in (1, 2, 3, 5, 6, 7, 9, 10, 11)}), idea='coin rows with a left and then a right turn.'),
     dict(title='Level 5', desc='A tricky pattern.', commands='W,L,R,P,D,F', new='F', challenge=1, board=pb('N', 'FFRFLFFLFRFFRFLFF', {2: 'c', 5: 'c', 8: 'c', 10: 'c'}), idea='a long wiggle.'),
@@ -93,7 +93,7 @@ T.append(dict(key='Until', id=460, firstId=4600, name='Until Loops', c1='D1E7C1'
   intro='A Repeat Until loop goes round and round until something is true.\nRepeat until the finish: the cat walks on and on and stops when it reaches the finish tile.\nYou do not need to count the tiles!',
   levels=[
     dict(title='Level 1', desc='Too far to count? Repeat until the finish.', commands='W,L,R,D,U', new='U', board=pb('E', 'F' * 13), idea='thirteen tiles, too many for one counted loop.'),
-    dict(title='Level 2', desc='A coin on every tile. Pick up, walk, until the finish.', commands='W,L,R,P,D,U', new='U', board=pb('E', 'F' * 13, {i: 'c' for i in range(1, 13)}), idea='twelve coins in a row: walk once, then pick up and walk until the finish.'),
+    dict(title='Level 2', desc='A coin on every tile. This program picks up too early: fix it!', start='Program=U,P,1,W,1,0-Function=', commands='W,L,R,P,D,U', new='U', board=pb('E', 'F' * 13, {i: 'c' for i in range(1, 13)}), idea='twelve coins in a row: walk once, then pick up and walk until the finish.'),
     dict(title='Level 3', desc='Coins all the way to the top.', commands='W,L,R,P,D,U', new='U', board=pb('N', 'F' * 12, {i: 'c' for i in range(1, 12)}), idea='eleven coins up a long road.'),
     dict(title='Level 4', desc='Two coins on every tile.', commands='W,L,R,P,D,U', new='U', challenge=1, legend={'2': 'coins 2'}, board=pb('E', 'F' * 13, {i: '2' for i in range(1, 13)}), idea='a stack of two on every tile.'),
   ]))
@@ -117,7 +117,7 @@ T.append(dict(key='If', id=480, firstId=4800, name='If and Else', c1='F7E8BB', c
   intro='If asks a question: is there a coin here? Is this tile white?\nThe blocks inside If only run when the answer is yes.\nElse holds what to do when the answer is no.',
   levels=[
     dict(title='Level 1', desc='Pick up a coin only if there is one.', commands='W,L,R,P,D,U,I', new='I', official='Program=U,W,1,I,P,1,1,0-Function=', moves=4, board=pb('E', 'F' * 12, {i: 'c' for i in (2, 3, 5, 8, 9, 11)}), idea='coins here and there on a long road.'),
-    dict(title='Level 2', desc='White means turn left, blue means turn right.', commands='W,L,R,D,U,I,E', new='IE', official='Program=U,W,1,I,L,1,2,I,R,1,3,0-Function=', moves=6, legend={'S': 'white + start N'}, board=sub(pb('N', _i3, corners('N', _i3)), '^', 'S'), idea='turn at every corner the colour says.'),
+    dict(title='Level 2', desc='White means turn left, blue means turn right. The colours are mixed up: fix them!', start='Program=U,W,1,I,L,1,3,I,R,1,2,0-Function=', commands='W,L,R,D,U,I,E', new='IE', official='Program=U,W,1,I,L,1,2,I,R,1,3,0-Function=', moves=6, legend={'S': 'white + start N'}, board=sub(pb('N', _i3, corners('N', _i3)), '^', 'S'), idea='turn at every corner the colour says.'),
     dict(title='Level 3', desc='Coins and colours.', commands='W,L,R,P,D,U,I,E', new='IE', official='Program=U,W,1,I,P,1,1,I,L,1,2,I,R,1,3,0-Function=', moves=8, board=pb('E', 'FFFLFFRFFFRFLFFF', {**corners('E', 'FFFLFFRFFFRFLFFF'), 1: 'c', 4: 'c', 7: 'c', 11: 'c'}), idea='coins on the road and coloured corners.', camera=1),
     dict(title='Level 4', desc='Blue tiles have coins.', commands='W,L,R,P,D,U,I,E', new='IE', challenge=1, board=pb('N', 'FFFFFFFFFFFF', {2: 'B', 3: 'B', 6: 'B', 10: 'B'}, extra=None), legend={'k': 'blue + coin'}, idea='coins on blue tiles.'),
     dict(title='Level 5', desc='Turn left on the white tiles.', commands='W,L,R,D,U,I', new='I', board=pb('N', 'FFFFFLFFFFLFFFLFFLF', corners('N', 'FFFFFLFFFFLFFFLFFLF')), idea='a spiral whose corners are white.'),

@@ -11,8 +11,8 @@ if(ZIMBLY_TOOLS)
 endif()
 
 set(zimbly_share ${CMAKE_INSTALL_DATADIR}/zimbly)
-install(DIRECTORY content/levels content/video content/languages DESTINATION ${zimbly_share} FILES_MATCHING
-        PATTERN "*.level" PATTERN "*.mp4" PATTERN "*.png" PATTERN "*.txt")
+install(DIRECTORY content/levels content/video content/languages content/courses DESTINATION ${zimbly_share} FILES_MATCHING
+        PATTERN "*.level" PATTERN "*.mp4" PATTERN "*.png" PATTERN "*.txt" PATTERN "*.course")
 install(FILES ${CMAKE_BINARY_DIR}/assets/ComicNeue-Regular.otf ${CMAKE_BINARY_DIR}/assets/ComicNeue-Bold.otf
               ${CMAKE_BINARY_DIR}/assets/ComicNeue-LICENSE.txt
         DESTINATION ${zimbly_share}/assets OPTIONAL)

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "game_state/GameManager.h"
+#include "game_state/LevelRecords.h"
 #include "sound/SoundPlayer.h"
 
 namespace zimbly {
@@ -24,6 +25,24 @@ Status PrepareSamplerCourse(Engine& engine, SamplerChooseCourse::Course course) 
     Status started = chooser.StartCourse();
     engine.ActiveScene().Destroy(button);
     return started;
+}
+
+Status PrepareCourseFile(Engine& engine, const CourseText& course) {
+    TemplateRegistry& templates = engine.Templates();
+    if (!templates.Contains(GameManager::templateName)) GameManager::RegisterTemplate(templates);
+    if (!templates.Contains(SoundPlayer::templateName)) SoundPlayer::RegisterTemplate(templates);
+    if (!GameManager::instance) engine.Instantiate(GameManager::templateName);
+    if (!SoundPlayer::instance) engine.Instantiate(SoundPlayer::templateName);
+    GameManager& manager = *GameManager::instance;
+    manager.isSamplerVersion = false;
+    manager.isLoggedIn = true;
+    std::vector<std::string> answer = {course.name};
+    answer.insert(answer.end(), course.records.begin(), course.records.end());
+    manager.LevelProgressList().clear();
+    manager.TopicData().clear();
+    auto index = GetLevelDataSuccess(std::span<const std::string>(answer), 0, manager.LevelProgressList(), manager.TopicData());
+    if (!index) return Status::Failure(index.error());
+    return Success();
 }
 
 }  // namespace zimbly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Result.h"
+#include "game_state/CourseText.h"
 #include "game_state/SamplerChooseCourse.h"
 
 namespace zimbly {
@@ -14,5 +15,11 @@ class Engine;
 // a logged-in pupil. Opens no scene; the caller makes a level active and loads it. Fails, with
 // the game state reset, when the course's save file cannot be read.
 Status PrepareSamplerCourse(Engine& engine, SamplerChooseCourse::Course course);
+
+// The same for a course file (content/courses/), as the school edition's login leaves the game:
+// the game state and the sound player made, a pupil logged in, the file's records read as the
+// server's level list, with their topics. No server answers the results: the finish detector
+// rates them as after an upload that failed. Fails when a record does not parse.
+Status PrepareCourseFile(Engine& engine, const CourseText& course);
 
 }  // namespace zimbly

@@ -4,6 +4,7 @@
 #include "game_state/LevelRecords.h"
 #include "game_state/RecordText.h"
 #include "game_state/SamplerLevelData.h"
+#include "school_server/CourseFile.h"
 
 namespace zimbly::school {
 
@@ -39,7 +40,10 @@ Course FromTable(std::span<const std::string_view> table, std::string name) {
 }  // namespace
 
 std::vector<Course> BuiltinCourses() {
-    return {FromTable(SamplerLevelData::courseEasy, "Easy course"), FromTable(SamplerLevelData::courseHard, "Hard course")};
+    auto year = CourseFile::Parse(yearCourseText, "content/courses/Year.course");
+    ZIMBLY_ASSERT(year.ok() && "the year course file must import");
+    return {FromTable(SamplerLevelData::courseEasy, "Easy course"), FromTable(SamplerLevelData::courseHard, "Hard course"),
+            std::move(*year)};
 }
 
 Result<int> InstallBuiltinCourses(SchoolStore& store, Seconds now) {

@@ -1,6 +1,8 @@
-// `zimbly-cli verify-course easy|hard [--json]`: every playable level of a built-in Sampler course
-// played as the game plays it (the course chosen on the course choice screen, the level's record
-// active, the level scene built headless, the run button pressed, the finish detector rating the
+// `zimbly-cli verify-course easy|hard|FILE [--json]`: every playable level of a built-in Sampler
+// course, or of a course file as the school server imports it (content/courses/), played as the
+// game plays it (the Sampler course chosen on the course choice screen, or the course file's
+// records taken as the school edition takes the server's level list; the level's record active,
+// the level scene built headless, the run button pressed, the finish detector rating the
 // result), once with the level's official program and, where the level has a start program of
 // its own, once with that. A level passes when its official program completes it with three
 // stars in exactly the record's target of moves and its start program does not earn three stars.
@@ -17,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "execution/CommandBox.h"
 #include "execution/RunProgram.h"
+#include "game_state/CourseText.h"
 #include "game_state/GameManager.h"
 #include "game_state/GameTags.h"
 #include "game_state/LevelRecords.h"
@@ -33,6 +36,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,13 +80,20 @@ std::string ContentFolder() {
     return Application::DefaultContentFolder().string();
 }
 
+// A built-in Sampler course, or the records of a course file.
+struct CourseSource {
+    std::optional<SamplerChooseCourse::Course> sampler;
+    CourseText file;
+};
+
 // Plays the level at `position` of `course` with `program` on a fresh headless engine; the
 // reason when the level cannot be played at all.
-Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std::string& program) {
+Result<Outcome> Play(const CourseSource& course, int position, const std::string& program) {
     HeadlessPlatform platform;
     platform.UseTemporaryDataFolder();
     Engine& engine = platform.engine();
-    if (!PrepareSamplerCourse(engine, course)) return Result<Outcome>::Failure("the course cannot be loaded");
+    const Status prepared = course.sampler ? PrepareSamplerCourse(engine, *course.sampler) : PrepareCourseFile(engine, course.file);
+    if (!prepared) return Result<Outcome>::Failure("the course cannot be loaded");
     platform.Step();
     if (!GameManager::instance) return Result<Outcome>::Failure("the game state is gone after the level select opened");
 
@@ -151,7 +163,7 @@ Result<Outcome> Play(SamplerChooseCourse::Course course, int position, const std
     return outcome;
 }
 
-void Check(SamplerChooseCourse::Course course, LevelCheck& level) {
+void Check(const CourseSource& course, LevelCheck& level) {
     Result<Outcome> official = Play(course, level.position, level.record.OfficialSolution);
     if (!official) {
         level.problems.push_back(official.error());
@@ -220,30 +232,56 @@ std::string Describe(const std::optional<Outcome>& outcome) {
 }
 
 int VerifyCourse(const std::vector<std::string>& args) {
-    std::optional<SamplerChooseCourse::Course> course;
+    CourseSource course;
+    std::optional<std::string> courseName;
     bool asJson = false;
     for (const std::string& arg : args) {
         if (arg == "--json") {
             asJson = true;
-        } else if ((arg == "easy" || arg == "hard") && !course) {
-            course = arg == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy;
+        } else if (courseName) {
+            return UsageError("verify-course: unexpected argument \"" + arg + "\"");
+        } else if (arg == "easy" || arg == "hard") {
+            course.sampler = arg == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy;
+            courseName = SamplerChooseCourse::CourseName(*course.sampler);
+        } else if (arg.ends_with(".course")) {
+            std::ifstream in(arg, std::ios::binary);
+            if (!in) return UsageError("verify-course: cannot read the course file \"" + arg + "\"");
+            std::ostringstream text;
+            text << in.rdbuf();
+            auto parsed = CourseText::Parse(text.str(), arg);
+            if (!parsed) {
+                std::fprintf(stderr, "%s\n", parsed.error().c_str());
+                return ExitFailed;
+            }
+            course.file = std::move(*parsed);
+            courseName = course.file.name;
         } else {
             return UsageError("verify-course: unexpected argument \"" + arg + "\"");
         }
     }
-    if (!course) return UsageError("verify-course needs a course: easy or hard");
+    if (!courseName) return UsageError("verify-course needs a course: easy, hard or a course file (FILE.course)");
 
-    const auto& table = *course == SamplerChooseCourse::Course::Hard ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
+    // A Sampler table's element 0 is not a record; element i is the level at position i - 1. A
+    // course file's records are the list as it is. The topics' introduction pages have no
+    // official program and nothing to play.
+    std::vector<std::pair<int, Result<LevelProgress>>> records;
+    if (course.sampler) {
+        const auto& table = *course.sampler == SamplerChooseCourse::Course::Hard ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
+        for (std::size_t i = 1; i < table.size(); ++i) {
+            records.emplace_back(static_cast<int>(i) - 1, ParseLevelRecord(table[i], LevelRecordForm::Sampler));
+        }
+    } else {
+        for (std::size_t i = 0; i < course.file.records.size(); ++i) {
+            records.emplace_back(static_cast<int>(i), ParseLevelRecord(course.file.records[i], LevelRecordForm::Server));
+        }
+    }
     std::vector<LevelCheck> levels;
-    // Element 0 of a table is not a record; element i is the level at position i - 1. The topics'
-    // introduction pages have no official program and nothing to play.
-    for (std::size_t i = 1; i < table.size(); ++i) {
-        Result<LevelProgress> record = ParseLevelRecord(table[i], LevelRecordForm::Sampler);
+    for (auto& [position, record] : records) {
         if (!record || record->OfficialSolution.empty()) continue;
         LevelCheck level;
         level.record = *record;
-        level.position = static_cast<int>(i) - 1;
-        Check(*course, level);
+        level.position = position;
+        Check(course, level);
         levels.push_back(std::move(level));
     }
     int failed = 0;
@@ -268,7 +306,7 @@ int VerifyCourse(const std::vector<std::string>& args) {
         json.EndArray();
         std::printf("%s\n", json.Text().c_str());
     } else {
-        std::printf("course %s: %zu playable levels\n", SamplerChooseCourse::CourseName(*course).c_str(), levels.size());
+        std::printf("course %s: %zu playable levels\n", courseName->c_str(), levels.size());
         for (const LevelCheck& level : levels) {
             std::printf("%5d  %-28s target %2d  official: %-42s start: %-50s %s\n", level.record.LevelID, level.record.LevelFilename.c_str(),
                         level.record.MovesTarget, Describe(level.official).c_str(), Describe(level.start).c_str(),
@@ -285,7 +323,7 @@ int VerifyCourse(const std::vector<std::string>& args) {
 }
 
 const CliCommand command("verify-course",
-                         "verify-course easy|hard [--json]   play every level of a course with its official and start programs",
+                         "verify-course easy|hard|FILE.course [--json]   play every level of a course with its official and start programs",
                          VerifyCourse);
 
 }  // namespace

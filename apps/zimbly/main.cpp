@@ -19,6 +19,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "game_state/GameManager.h"
+#include "game_state/CourseText.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
 #include "engine/DataFolder.h"
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -69,7 +71,8 @@ const char* const kUsage =
     "  --public-key FILE   the school server's key file, which 'zimbly-school-server init' writes\n"
     "                      (default: PublicCertificate.txt in the data folder); when it carries the\n"
     "                      fingerprint of the server's certificate, no other certificate is accepted\n"
-    "  --course easy|hard  load that Sampler course (with its save file) and open a level of it\n"
+    "  --course easy|hard  load that Sampler course (with its save file) and open a level of it; or\n"
+    "                      FILE.course, a course file (content/courses/) as the school edition plays it\n"
     "  --level ID          the level's LevelID in the course (default: its first level with a world)\n"
     "  --scene NAME        open a scene by name: SamplerSplash, SamplerLevelSelect or a level scene\n"
     "                      (a file in content/levels)\n"
@@ -100,6 +103,8 @@ const char* const kUsage =
 struct Options {
     std::string course = "easy";
     bool courseGiven = false;
+    // --course FILE.course: a course file's records, played as the school edition plays them.
+    std::optional<CourseText> courseFile;
     std::optional<int> levelId;
     std::string scene;
     std::string levelFile;
@@ -167,7 +172,17 @@ std::optional<int> ParseArguments(const std::vector<std::string>& args, Options&
             std::optional<std::string> v = value();
             if (!v) return Usage(arg + " needs a value");
             if (arg == "--course") {
-                if (*v != "easy" && *v != "hard") return Usage("--course is easy or hard, not \"" + *v + "\"");
+                if (*v != "easy" && *v != "hard" && !v->ends_with(".course")) {
+                    return Usage("--course is easy, hard or a course file (FILE.course), not \"" + *v + "\"");
+                }
+                if (v->ends_with(".course")) {
+                    std::ifstream in(*v, std::ios::binary);
+                    std::ostringstream text;
+                    text << in.rdbuf();
+                    auto file = CourseText::Parse(text.str(), *v);
+                    if (!in || !file) return Usage(in ? file.error() : "cannot read the course file \"" + *v + "\"");
+                    options.courseFile = std::move(*file);
+                }
                 options.course = *v;
                 options.courseGiven = true;
             } else if (arg == "--level") {
@@ -311,6 +326,13 @@ void PressKeys(Engine& engine, const std::vector<Options::KeyPress>& keys, int f
 std::optional<std::string> CheckStart(const Options& options) {
     if (options.courseGiven || options.levelId) {
         if (!options.levelId) return std::nullopt;
+        if (options.courseFile) {
+            for (const std::string& record : options.courseFile->records) {
+                Result<LevelProgress> level = ParseLevelRecord(record, LevelRecordForm::Server);
+                if (level && level->LevelID == *options.levelId) return std::nullopt;
+            }
+            return "the course file has no level " + std::to_string(*options.levelId);
+        }
         const auto& course = options.course == "hard" ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
         for (std::size_t i = 1; i < course.size(); ++i) {
             Result<LevelProgress> level = ParseLevelRecord(course[i], LevelRecordForm::Sampler);
@@ -331,8 +353,9 @@ std::optional<std::string> CheckStart(const Options& options) {
 // Loads a Sampler course the way its course button does (with the save file's results), makes the
 // chosen level the active one and returns the scene that shows it.
 Result<std::string> OpenCourseLevel(Engine& engine, const Options& options) {
-    Status loaded = PrepareSamplerCourse(
-        engine, options.course == "hard" ? SamplerChooseCourse::Course::Hard : SamplerChooseCourse::Course::Easy);
+    Status loaded = options.courseFile ? PrepareCourseFile(engine, *options.courseFile)
+                                       : PrepareSamplerCourse(engine, options.course == "hard" ? SamplerChooseCourse::Course::Hard
+                                                                                               : SamplerChooseCourse::Course::Easy);
     if (!loaded) return Result<std::string>::Failure("the " + options.course + " course's save file: " + loaded.error());
     GameManager& manager = *GameManager::instance;
 
@@ -381,6 +404,13 @@ private:
 std::optional<std::pair<std::string, int>> FindLevelOfScene(const std::string& scene, const Options& options) {
     std::vector<std::string> courses = {"easy", "hard"};
     if (options.courseGiven) courses = {options.course};
+    if (options.courseFile) {
+        for (const std::string& record : options.courseFile->records) {
+            Result<LevelProgress> level = ParseLevelRecord(record, LevelRecordForm::Server);
+            if (level && level->LevelFilename == scene) return std::make_pair(options.course, level->LevelID);
+        }
+        return std::nullopt;
+    }
     for (const std::string& name : courses) {
         const auto& course = name == "hard" ? SamplerLevelData::courseHard : SamplerLevelData::courseEasy;
         for (std::size_t i = 1; i < course.size(); ++i) {

@@ -1,3 +1,4 @@
+#include "game_state/CourseText.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
 #include "solver/Solver.h"
@@ -5,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -29,7 +32,7 @@ std::string CommandsOf(const zimbly::LevelProgress& record) {
     return letters;
 }
 
-// One level of a Sampler course solved once, with its target as the bound of moves.
+// One level of a course solved once, with its target as the bound of moves.
 void SolveLevel(benchmark::State& state, zimbly::LevelProgress record) {
     const std::string file = std::string(ZIMBLY_CONTENT_DIR) + "/levels/" + record.LevelFilename + ".level";
     zimbly::Result<zimbly::LevelWorld> world = zimbly::LoadLevelFile(file);
@@ -60,6 +63,18 @@ const bool registered = [] {
             zimbly::Result<zimbly::LevelProgress> record = zimbly::ParseLevelRecord((*table)[i], zimbly::LevelRecordForm::Sampler);
             if (!record || record->OfficialSolution.empty()) continue;
             const std::string name = std::string("BM_Solve/") + course + "/" + std::to_string(record->LevelID) + "/" + record->LevelFilename;
+            benchmark::RegisterBenchmark(name.c_str(), SolveLevel, *record)->Iterations(1)->Unit(benchmark::kMillisecond);
+        }
+    }
+    // The year course file: its crate levels are refused (moves -1), its counter levels unproven.
+    std::ifstream in(std::string(ZIMBLY_CONTENT_DIR) + "/courses/Year.course", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (auto year = zimbly::CourseText::Parse(text.str(), "Year.course")) {
+        for (const std::string& line : year->records) {
+            zimbly::Result<zimbly::LevelProgress> record = zimbly::ParseLevelRecord(line, zimbly::LevelRecordForm::Server);
+            if (!record || record->OfficialSolution.empty()) continue;
+            const std::string name = "BM_Solve/year/" + std::to_string(record->LevelID) + "/" + record->LevelFilename;
             benchmark::RegisterBenchmark(name.c_str(), SolveLevel, *record)->Iterations(1)->Unit(benchmark::kMillisecond);
         }
     }

@@ -1,14 +1,18 @@
-// The built-in levels of both Sampler courses, played as a child plays them: the course chosen on
-// the course choice screen, the level's record active, its program in the boxes, the run button
-// pressed, and the real robot, interpreter and finish detector at work.
+// The built-in levels of both Sampler courses and of the year course file, played as a child
+// plays them: the Sampler course chosen on the course choice screen (the year course's records
+// taken as the school edition takes the server's level list), the level's record active, its
+// program in the boxes, the run button pressed, and the real robot, interpreter and finish
+// detector at work.
 
 #include "tests/execution/LevelRunTest.h"
 
+#include "game_state/CourseText.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerChooseCourse.h"
 #include "game_state/SamplerLevelData.h"
+#include "scoring/FinishDetector.h"
 #include "scoring/LevelCompletePopup.h"
-#include "scoring/SamplerLevelCompleteDetector.h"
+#include "scenes/SamplerCourseStart.h"
 #include "world/CameraViewpoints.h"
 #include "world/LevelFileParser.h"
 
@@ -16,6 +20,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <ostream>
 #include <set>
 #include <string>
@@ -25,17 +32,29 @@ namespace zimbly::testing {
 namespace {
 
 const std::filesystem::path kLevels = std::filesystem::path(ZIMBLY_SOURCE_DIR) / "content" / "levels";
+const std::filesystem::path kYearCourse = std::filesystem::path(ZIMBLY_SOURCE_DIR) / "content" / "courses" / "Year.course";
 
-// One playable level of a course table: a record with an official program (the topics'
-// introduction pages have none).
+// One playable level of a course: a record with an official program (the topics' introduction
+// pages have none).
 struct CourseLevel {
-    SamplerChooseCourse::Course course;
-    int position;  // in the course's level list
+    std::optional<SamplerChooseCourse::Course> course;  // none: the year course file
+    int position;                                       // in the course's level list
     LevelProgress record;
 };
 
+std::string CourseNameOf(const CourseLevel& level) { return level.course ? SamplerChooseCourse::CourseName(*level.course) : "year"; }
+
 std::ostream& operator<<(std::ostream& out, const CourseLevel& level) {
-    return out << SamplerChooseCourse::CourseName(level.course) << " " << level.record.LevelID << " " << level.record.LevelFilename;
+    return out << CourseNameOf(level) << " " << level.record.LevelID << " " << level.record.LevelFilename;
+}
+
+CourseText YearCourse() {
+    std::ifstream in(kYearCourse, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto course = CourseText::Parse(text.str(), kYearCourse.string());
+    EXPECT_TRUE(course.ok()) << course.error();
+    return course.ok() ? *course : CourseText{};
 }
 
 std::vector<CourseLevel> PlayableLevels(bool onlyWithAStartProgram) {
@@ -51,11 +70,19 @@ std::vector<CourseLevel> PlayableLevels(bool onlyWithAStartProgram) {
             levels.push_back({course, static_cast<int>(i) - 1, *record});
         }
     }
+    const CourseText year = YearCourse();
+    for (std::size_t i = 0; i < year.records.size(); ++i) {
+        Result<LevelProgress> record = ParseLevelRecord(year.records[i], LevelRecordForm::Server);
+        if (!record || record->OfficialSolution.empty()) continue;
+        const bool hasOwnStart = !record->StartSolution.empty() && record->StartSolution != record->OfficialSolution;
+        if (onlyWithAStartProgram && !hasOwnStart) continue;
+        levels.push_back({std::nullopt, static_cast<int>(i), *record});
+    }
     return levels;
 }
 
 std::string TestName(const ::testing::TestParamInfo<CourseLevel>& info) {
-    std::string name = SamplerChooseCourse::CourseName(info.param.course) + "_" + std::to_string(info.param.record.LevelID) + "_" +
+    std::string name = CourseNameOf(info.param) + "_" + std::to_string(info.param.record.LevelID) + "_" +
                        info.param.record.LevelFilename;
     std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
@@ -119,11 +146,15 @@ protected:
     // The course button of the course choice screen, then the level chosen as the level select
     // chooses it, with `programText` in the boxes.
     void OpenLevel(const std::string& programText) {
-        auto& button = engine().ActiveScene().CreateObject("Course")->AddComponent<SamplerChooseCourse>();
-        button.course = GetParam().course;
-        button.GoToLevelSelect();
-        platform.Step();
-        ASSERT_TRUE(manager().hasProgressLoaded);
+        if (GetParam().course) {
+            auto& button = engine().ActiveScene().CreateObject("Course")->AddComponent<SamplerChooseCourse>();
+            button.course = *GetParam().course;
+            button.GoToLevelSelect();
+            platform.Step();
+            ASSERT_TRUE(manager().hasProgressLoaded);
+        } else {
+            ASSERT_TRUE(PrepareCourseFile(engine(), YearCourse()).ok());
+        }
         manager().SetLevelIndex(GetParam().position);
         LevelSceneOptions options;
         options.level = manager().GetActiveLevelProgress();
@@ -133,7 +164,12 @@ protected:
         Open(options);
         standsOn.clear();
     }
-    SamplerLevelCompleteDetector& Detector() { return *engine().FindObjectOfType<SamplerLevelCompleteDetector>(); }
+    FinishDetector& Detector() {
+        for (FinishDetector* detector : engine().FindObjectsOfType<FinishDetector>()) {
+            if (detector->isComplete) return *detector;
+        }
+        return *engine().FindObjectOfType<FinishDetector>();
+    }
     bool PopupOpen() { return engine().FindObjectOfType<LevelCompletePopup>() != nullptr; }
 
     std::vector<Vector3> standsOn;
@@ -189,8 +225,8 @@ TEST_P(StartProgramTest, DoesNotFinishTheLevel) {
     EXPECT_FALSE(PopupOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothCourses, OfficialProgramTest, ::testing::ValuesIn(PlayableLevels(false)), TestName);
-INSTANTIATE_TEST_SUITE_P(BothCourses, StartProgramTest, ::testing::ValuesIn(PlayableLevels(true)), TestName);
+INSTANTIATE_TEST_SUITE_P(EveryCourse, OfficialProgramTest, ::testing::ValuesIn(PlayableLevels(false)), TestName);
+INSTANTIATE_TEST_SUITE_P(EveryCourse, StartProgramTest, ::testing::ValuesIn(PlayableLevels(true)), TestName);
 
 TEST(CourseLevelFilesTest, EveryPlayableSceneHasAWorldWithItsRecordsLayoutAndEveryWorldIsPlayed) {
     std::set<std::string> named;

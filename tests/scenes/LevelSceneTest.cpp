@@ -43,7 +43,7 @@ TEST_F(LevelSceneTest, EveryLevelFileIsASceneWithTheObjectsTheGameLooksUp) {
         if (entry.path().extension() != ".level") continue;
         const std::string name = LevelSceneName(entry.path());
         SCOPED_TRACE(name);
-        EXPECT_EQ(name.rfind("Sampler-", 0), 0u);
+        EXPECT_TRUE(name.rfind("Sampler-", 0) == 0 || name.rfind("Year-", 0) == 0) << "a level file of no course";
         LogCapture log;
         OpenScene(name);
         EXPECT_EQ(log.CountLevel(Log::Level::Error), 0);

@@ -57,7 +57,7 @@ TEST_P(AdminCommandsTest, InitMakesTheKeysAndCoursesAndKeepsTheKeyTheSecondTime)
     const auto certificate = ReadFile(folder.Path() / "PublicCertificate.txt");
     ASSERT_TRUE(certificate.ok());
     EXPECT_NE(certificate->find("<CERTIFICATE_SEPARATOR>"), std::string::npos);
-    EXPECT_EQ(store->ListCourses()->size(), 2u);
+    EXPECT_EQ(store->ListCourses()->size(), 3u);  // easy, hard and the year course
 
     Outcome again = Command({"init"});
     ASSERT_EQ(again.code, 0) << again.err;

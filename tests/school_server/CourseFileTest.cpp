@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+
 namespace zimbly::school {
 namespace {
 
@@ -61,10 +66,10 @@ TEST(CourseFileTest, RefusesWithFileAndLine) {
 
 TEST(BuiltinCoursesTest, TheGameReadsThemAsTheSamplerCoursesUnderTheContentSceneNames) {
     const auto courses = BuiltinCourses();
-    ASSERT_EQ(courses.size(), 2u);
+    ASSERT_EQ(courses.size(), 3u);
     EXPECT_EQ(courses[0].id, 2);
     EXPECT_EQ(courses[1].id, 3);
-    for (const Course& course : courses) {
+    for (const Course& course : std::span(courses).first(2)) {
         std::vector<std::string> answer = {"course"};
         answer.insert(answer.end(), course.records.begin(), course.records.end());
         LevelList levels;
@@ -79,6 +84,30 @@ TEST(BuiltinCoursesTest, TheGameReadsThemAsTheSamplerCoursesUnderTheContentScene
         }
     }
     EXPECT_EQ(courses[0].records[1].substr(0, 28), "132|10|Sampler-Forward-Demo|");
+}
+
+TEST(BuiltinCoursesTest, TheYearCourseIsTheCourseFileWithAWorldForEveryLevel) {
+    const Course year = BuiltinCourses().at(2);
+    EXPECT_EQ(year.id, 4);
+    EXPECT_EQ(year.name, "Year course");
+    std::ifstream file(std::string(ZIMBLY_SOURCE_DIR) + "/content/courses/Year.course", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto fromFile = CourseFile::Parse(text.str(), "Year.course");
+    ASSERT_TRUE(fromFile.ok()) << fromFile.error();
+    EXPECT_EQ(fromFile->records, year.records);
+
+    std::vector<std::string> answer = {"course"};
+    answer.insert(answer.end(), year.records.begin(), year.records.end());
+    LevelList levels;
+    std::vector<TopicData> topics;
+    ASSERT_TRUE(GetLevelDataSuccess(std::span<const std::string>(answer), 0, levels, topics).ok());
+    EXPECT_GE(topics.size(), 10u);
+    for (const auto& level : levels) {
+        if (level->LevelFilename.find("Intro-") != std::string::npos) continue;
+        EXPECT_TRUE(std::filesystem::exists(std::string(ZIMBLY_SOURCE_DIR) + "/content/levels/" + level->LevelFilename + ".level"))
+            << level->LevelFilename;
+    }
 }
 
 }  // namespace

@@ -367,6 +367,22 @@ TEST_P(TeacherPagesTest, FormsWithoutTheTokenOrFromAnotherSiteAreRefused) {
     EXPECT_EQ(topics.at(10), false);  // its box was not ticked
 }
 
+TEST_P(TeacherPagesTest, TheTeacherChoosesTheYearCourseThatTheServerInstalls) {
+    Serve();
+    Browser browser = SignedIn("tess");
+    auto page = browser.Open(ClassPath(year3, "/course"));
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("Year course"), std::string::npos);
+    auto saved = browser.Post(ClassPath(year3, "/course"), {{"csrf", browser.token}, {"course", "4"}, {"shown", "2"}, {"allowance", ""}});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status, 200);
+    EXPECT_EQ((*store->FindClass(year3))->courseId, 4);
+    // The course page now shows the year course's topics, the first and the last.
+    auto shown = browser.Open(ClassPath(year3, "/course"));
+    EXPECT_NE(shown->body.find("Steps and Turns"), std::string::npos);
+    EXPECT_NE(shown->body.find("Mixed Challenges"), std::string::npos);
+}
+
 TEST_P(TeacherPagesTest, ThePagesShowNamesAsTextAndTheCsvDisarmsFormulas) {
     Serve();
     Upload(script, 132, 200, 4, t0);

@@ -113,7 +113,7 @@ TEST(ZimblyArgumentsTest, MistakesAreReportedWithTheirExitCodes) {
     const Case cases[] = {
         {"--size 12", 2, "--size is WIDTHxHEIGHT"},
         {"--frames 0", 2, "--frames needs a count"},
-        {"--course medium", 2, "--course is easy or hard"},
+        {"--course medium", 2, "--course is easy, hard or a course file"},
         {"--screenshot", 2, "--screenshot needs a value"},
         {"--bogus", 2, "unknown argument"},
         {"--level 4242 --screenshot x.png", 1, "has no level 4242"},

@@ -379,14 +379,25 @@ Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResul
     using R = Result<std::optional<std::int64_t>>;
     std::vector<SqlValue> values = ResultValues(r);
     values.emplace_back(requestHash);
+    values.emplace_back(r.userId);
+    values.emplace_back(r.levelId);
     // Two copies at once on two servers: PostgreSQL holds the second at the index until the
-    // first commits, then skips it; SQLite has one writer at a time anyway.
+    // first commits, then skips it; SQLite has one writer at a time anyway. The insert also
+    // counts the pupil's older attempts on the level (on the index, a few dozen entries), so
+    // that the trim below runs only once there is something it could remove: until then every
+    // upload would pay for a second commit that deletes nothing. Only rows older than the new
+    // one are counted, which reads the same on both backends, whether or not the statement's
+    // own row is visible to its subquery.
     static const std::string insert = "INSERT INTO results (" + std::string(resultColumns) +
                                       ", request_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id";
+                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id, (SELECT COUNT(*) FROM results"
+                                      " o WHERE o.user_id = ? AND o.level_id = ? AND o.id < results.id)";
     auto rows = db.WriteStatement(insert, values);
     if (!rows) return R::Failure(rows.error());
     if (rows->empty()) return std::optional<std::int64_t>();
+    const std::int64_t id = rows->front().Int(0);
+    // Nothing is let go while the newest attemptsKept hold every attempt.
+    if (rows->front().Int(1) < attemptsKept) return std::optional<std::int64_t>(id);
     // The best is the game's: the highest score, among three stars the fewest moves, else the
     // first received. The result is stored already: a failed trim only leaves more attempts.
     static const std::string trim =
@@ -400,7 +411,7 @@ Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResul
     if (auto trimmed = db.WriteStatement(trim, keys); !trimmed) {
         Log::Warning("school server: the older attempts of a pupil could not be trimmed: " + trimmed.error());
     }
-    return std::optional<std::int64_t>(rows->front().Int(0));
+    return std::optional<std::int64_t>(id);
 }
 
 Result<std::shared_ptr<const CourseCatalogue>> SchoolStore::Catalogue(std::int64_t version) {

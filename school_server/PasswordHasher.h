@@ -27,10 +27,10 @@ public:
     // OWASP's password storage advice lists as equally strong for Argon2id (47 MiB and 1 pass
     // to 7 MiB and 5 passes). Under a class's logins at once the checks wait on the memory, not
     // on the processor, and a smaller area is filled, cleared and handed back to the system
-    // in less time: the 7 MiB setting answers three to four times as many logins a second as
-    // 47 MiB and about twice as many as 19 MiB, 2 passes (bench/school_server/load,
-    // --password-cost), which the server stored before; those hashes verify and are replaced
-    // at the next successful login.
+    // in less time: eight checks at once of the 7 MiB setting do about six times as many a
+    // second as of 47 MiB and two to three times as many as of 19 MiB, 2 passes
+    // (bench/school_server/load, --password-cost), which the server stored before; those
+    // hashes verify and are replaced at the next successful login.
     static Cost Recommended();
     // libsodium's interactive limits (64 MiB, 2 passes): what stored passwords were hashed with
     // first; such hashes verify and are replaced at the next successful login.

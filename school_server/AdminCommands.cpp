@@ -864,7 +864,7 @@ const std::vector<Command>& Commands() {
           {"threads", "N", "requests served at once (default 8)"},
           {"client-connections", "N", "connections one client address may hold (default 64; 0: any, behind a proxy)"},
           {"max-hashes", "N", "password checks at once (default: one per processor thread)"},
-          {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 19 each)"},
+          {"hash-memory", "MIB", "memory the password checks at once may take together (default 512; 7 each)"},
           {"news", "TEXT", "the news text the game shows in its log at the login screen"},
           {"web", "DIR", "the web build to serve: the school edition at /, the Sampler at /sampler/ (default: the "
                          "build's or the package's, when there is one)"},

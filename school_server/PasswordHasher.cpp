@@ -62,7 +62,7 @@ private:
     std::size_t bytes;
 };
 
-PasswordHasher::Cost PasswordHasher::Recommended() { return {2, std::size_t{19} << 20}; }
+PasswordHasher::Cost PasswordHasher::Recommended() { return {5, std::size_t{7} << 20}; }
 
 PasswordHasher::Cost PasswordHasher::Interactive() {
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};

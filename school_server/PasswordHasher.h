@@ -23,12 +23,17 @@ public:
         unsigned long long operations;
         std::size_t memoryBytes;
     };
-    // What stored passwords are hashed with: 19 MiB, 2 passes, 1 lane, the least that OWASP's
-    // password storage advice accepts for Argon2id, so that a class logging in at once is
-    // answered within a second.
+    // What stored passwords are hashed with: 7 MiB, 5 passes, 1 lane, one of the settings that
+    // OWASP's password storage advice lists as equally strong for Argon2id (47 MiB and 1 pass
+    // to 7 MiB and 5 passes). Under a class's logins at once the checks wait on the memory, not
+    // on the processor, and a smaller area is filled, cleared and handed back to the system
+    // in less time: eight checks at once of the 7 MiB setting do about six times as many a
+    // second as of 47 MiB and two to three times as many as of 19 MiB, 2 passes
+    // (bench/school_server/load, --password-cost), which the server stored before; those
+    // hashes verify and are replaced at the next successful login.
     static Cost Recommended();
     // libsodium's interactive limits (64 MiB, 2 passes): what stored passwords were hashed with
-    // before; such hashes verify and are replaced at the next successful login.
+    // first; such hashes verify and are replaced at the next successful login.
     static Cost Interactive();
     // The least that libsodium accepts; for tests only, where hundreds of hashes are made.
     static Cost Minimal();

@@ -389,16 +389,21 @@ Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResul
     std::vector<SqlValue> values = ResultValues(r);
     values.emplace_back(requestHash);
     values.push_back(PredictionValue(predictionRight));
+    values.emplace_back(r.userId);
+    values.emplace_back(r.levelId);
     // Two copies at once on two servers: PostgreSQL holds the second at the index until the
-    // first commits, then skips it; SQLite has one writer at a time anyway.
+    // first commits, then skips it; SQLite has one writer at a time anyway. The insert also
+    // counts the pupil's older attempts on the level (on the index, a few dozen entries), so
+    // that the trim below runs only once there is something it could remove: until then every
+    // upload would run a delete that removes nothing. Only rows older than the new
+    // one are counted, which reads the same on both backends, whether or not the statement's
+    // own row is visible to its subquery.
     static const std::string insert = "INSERT INTO results (" + std::string(resultColumns) +
                                       ", request_hash, prediction_right) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id";
-    auto rows = db.WriteStatement(insert, values);
-    if (!rows) return R::Failure(rows.error());
-    if (rows->empty()) return std::optional<std::int64_t>();
+                                      " ON CONFLICT (request_hash) DO NOTHING RETURNING id, (SELECT COUNT(*) FROM results"
+                                      " o WHERE o.user_id = ? AND o.level_id = ? AND o.id < results.id)";
     // The best is the game's: the highest score, among three stars the fewest moves, else the
-    // first received. The result is stored already: a failed trim only leaves more attempts.
+    // first received.
     static const std::string trim =
         "DELETE FROM results WHERE user_id = ? AND level_id = ?"
         " AND id NOT IN (SELECT id FROM results WHERE user_id = ? AND level_id = ? ORDER BY id DESC LIMIT " +
@@ -407,10 +412,36 @@ Result<std::optional<std::int64_t>> SchoolStore::AddResultOnce(const StoredResul
         " AND id NOT IN (SELECT id FROM results WHERE user_id = ? AND level_id = ?"
         " ORDER BY score DESC, CASE WHEN score = 300 THEN moves ELSE 0 END, id LIMIT 1)";
     const std::vector<SqlValue> keys = {r.userId, r.levelId, r.userId, r.levelId, r.userId, r.levelId};
-    if (auto trimmed = db.WriteStatement(trim, keys); !trimmed) {
-        Log::Warning("school server: the older attempts of a pupil could not be trimmed: " + trimmed.error());
+    // Nothing is let go while the newest attemptsKept hold every attempt. A failed trim only
+    // leaves more attempts, so it never fails the upload.
+    auto trimIfOver = [&](const SqlRow& inserted, SqlConnection* within) {
+        if (inserted.Int(1) < attemptsKept) return;
+        auto trimmed = within ? within->Query(trim, keys) : db.WriteStatement(trim, keys);
+        if (!trimmed) Log::Warning("school server: the older attempts of a pupil could not be trimmed: " + trimmed.error());
+    };
+    std::optional<std::int64_t> id;
+    if (db.Dialect() == "sqlite") {
+        // One writer runs every statement in turn and commits the waiting works together: the
+        // trim goes in the insert's own work, so that an upload at the limit waits for one
+        // commit, not two. (PostgreSQL sends a lone statement with its commit in one round trip,
+        // which a work of two statements would not.)
+        Status stored = db.Transaction(Kind::Write, [&](SqlConnection& sql) -> Status {
+            auto rows = sql.Query(insert, values);
+            if (!rows) return Status::Failure(rows.error());
+            if (rows->empty()) return Success();
+            id = rows->front().Int(0);
+            trimIfOver(rows->front(), &sql);
+            return Success();
+        });
+        if (!stored) return R::Failure(stored.error());
+        return id;
     }
-    return std::optional<std::int64_t>(rows->front().Int(0));
+    auto rows = db.WriteStatement(insert, values);
+    if (!rows) return R::Failure(rows.error());
+    if (rows->empty()) return std::optional<std::int64_t>();
+    id = rows->front().Int(0);
+    trimIfOver(rows->front(), nullptr);
+    return id;
 }
 
 Result<std::shared_ptr<const CourseCatalogue>> SchoolStore::Catalogue(std::int64_t version) {

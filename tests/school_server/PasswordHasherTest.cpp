@@ -47,7 +47,7 @@ TEST(PasswordHasherTest, StoresTheRecommendedLimitsByDefault) {
     PasswordHasher hasher;
     auto stored = hasher.Hash("x");
     ASSERT_TRUE(stored.ok());
-    EXPECT_TRUE(stored->starts_with("$argon2id$v=19$m=19456,t=2,p=1$")) << *stored;
+    EXPECT_TRUE(stored->starts_with("$argon2id$v=19$m=7168,t=5,p=1$")) << *stored;
     EXPECT_FALSE(hasher.NeedsRehash(*stored));
 }
 

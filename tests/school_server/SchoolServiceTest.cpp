@@ -183,6 +183,31 @@ TEST_P(SchoolServiceTest, OlderHashesVerifyAndAreRehashedAtTheNextLogin) {
     LogIn("ann");
 }
 
+// A server at its default cost rehashes what the defaults of earlier versions stored:
+// libsodium's interactive 64 MiB and the 19 MiB, 2 passes that followed it.
+TEST_P(SchoolServiceTest, FormerDefaultHashesAreRehashedToTheDefaultCost) {
+    ServiceSettings settings;
+    settings.now = [this] { return clock; };
+    SchoolService current(*store, Key(), settings);
+    SchoolClient game(Key().PublicCertificate());
+    game.UseService(current);
+    const PasswordHasher::Cost cost = PasswordHasher::Recommended();
+    const std::string form = "$argon2id$v=19$m=" + std::to_string(cost.memoryBytes >> 10) +
+                             ",t=" + std::to_string(cost.operations) + ",p=1$";
+    const std::int64_t ann = (*store->FindUserByName("ann"))->id;
+    for (PasswordHasher::Cost former : {PasswordHasher::Interactive(), PasswordHasher::Cost{2, std::size_t{19} << 20}}) {
+        const std::string oldHash = *PasswordHasher(1, former).Hash(PasswordHasher::ClientForm("ann-Pass"));
+        ASSERT_TRUE(store->SetPasswordHash(ann, oldHash).ok());
+        ASSERT_FALSE(oldHash.starts_with(form)) << oldHash;
+        EXPECT_TRUE(game.Login("ann", "ann-Pass").fields) << oldHash;
+        const std::string newHash = (*store->FindUserByName("ann"))->passwordHash;
+        EXPECT_TRUE(newHash.starts_with(form)) << newHash;
+        EXPECT_TRUE(PasswordHasher(1, cost).Verify(newHash, PasswordHasher::ClientForm("ann-Pass")));
+        EXPECT_TRUE(game.Login("ann", "ann-Pass").fields);
+        EXPECT_EQ((*store->FindUserByName("ann"))->passwordHash, newHash);  // rehashed once only
+    }
+}
+
 TEST_P(SchoolServiceTest, SessionsEndWhenIdleAndAfterASchoolDay) {
     LogIn("ann");
     clock += 2 * 3600 - 1;

@@ -2,6 +2,10 @@
 
 #include "StorageBackends.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+
 namespace zimbly::school {
 namespace {
 
@@ -157,6 +161,69 @@ TEST_P(SchoolStoreTest, EveryResultIsKeptAndTheReportCountsTheBestOfEachLevel) {
     EXPECT_EQ(a.levelsPlayed, 3);
     EXPECT_EQ(a.stars, 3 + 1 + 3);
     EXPECT_EQ(store->ClassProgress(9999).error(), "no class 9999");
+}
+
+// Of a pupil's attempts on a level the newest attemptsKept stay, and the best (highest score,
+// among three stars the fewest moves, then the first received) wherever it lies. Checked after
+// every upload across the limit, for bests among the newest, older than all of them, and moving.
+TEST_P(SchoolStoreTest, AttemptsAreTrimmedToTheNewestAndTheBestAcrossTheLimit) {
+    constexpr int kept = static_cast<int>(SchoolStore::attemptsKept);
+    struct Attempt {
+        std::int64_t score, moves;
+    };
+    struct Case {
+        const char* name;
+        std::function<Attempt(int)> attempt;  // the n-th upload, from 0
+    };
+    const std::vector<Case> cases = {
+        {"best first, older than the newest", [](int n) { return n == 0 ? Attempt{300, 4} : Attempt{100, 9}; }},
+        {"best among the newest", [=](int n) { return n == kept - 5 ? Attempt{300, 4} : Attempt{100, 9}; }},
+        {"all equal: the first received", [](int) { return Attempt{200, 9}; }},
+        {"three stars: fewer moves, then the first",
+         [](int n) { return n == 0 ? Attempt{300, 6} : n == 2 || n == 3 ? Attempt{300, 5} : Attempt{300, 7}; }},
+        {"the best moves later", [=](int n) { return Attempt{n == 1 ? 200 : n == kept + 1 ? 300 : 100, 9}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t pupil = Pupil(std::string("p") + std::to_string(&c - cases.data()), classA);
+        // Another level of the same pupil, which the trim must leave alone.
+        StoredResult elsewhere = Result(pupil, 132, 100, t0);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(store->AddResultOnce(elsewhere, c.name + std::to_string(i)).ok());
+        struct Sent {
+            std::int64_t id;
+            Attempt attempt;
+        };
+        std::vector<Sent> sent;
+        for (int n = 0; n < kept + 4; ++n) {
+            StoredResult r = Result(pupil, 131, c.attempt(n).score, t0 + n);
+            r.moves = c.attempt(n).moves;
+            auto id = store->AddResultOnce(r, std::string(c.name) + "/" + std::to_string(n));
+            ASSERT_TRUE(id.ok() && id->has_value()) << n;
+            sent.push_back({**id, c.attempt(n)});
+
+            std::set<std::int64_t> expected;
+            for (std::size_t i = sent.size() > kept ? sent.size() - kept : 0; i < sent.size(); ++i) expected.insert(sent[i].id);
+            const Sent* best = &sent.front();
+            for (const Sent& s : sent) {
+                const bool better = s.attempt.score > best->attempt.score ||
+                                    (s.attempt.score == 300 && best->attempt.score == 300 && s.attempt.moves < best->attempt.moves);
+                if (better) best = &s;
+            }
+            expected.insert(best->id);
+            std::set<std::int64_t> stored;
+            Status read = db->Transaction(Database::Kind::Read, [&](SqlConnection& sql) -> Status {
+                auto rows = sql.Query("SELECT id FROM results WHERE user_id = ? AND level_id = 131", {pupil});
+                if (!rows) return Status::Failure(rows.error());
+                for (const SqlRow& row : *rows) stored.insert(row.Int(0));
+                return Success();
+            });
+            ASSERT_TRUE(read.ok()) << read.error();
+            ASSERT_EQ(stored, expected) << "after upload " << n;
+        }
+        auto all = store->ResultsOf(pupil);
+        ASSERT_TRUE(all.ok());
+        EXPECT_EQ(std::count_if(all->begin(), all->end(), [](const StoredResult& r) { return r.levelId == 132; }), 3);
+    }
 }
 
 TEST_P(SchoolStoreTest, DeletingAClassRemovesItsPupilsAndWhatTheyStoredOnly) {

@@ -60,7 +60,7 @@ constexpr const char* phaseNames[] = {"logins", "uploads", "kept-uploads", "burs
 
 constexpr const char* usage =
     "Usage: zimbly_school_load [--backend sqlite|postgresql] [--pupils N] [--clients K] [--seconds S]\n"
-    "                          [--phases LIST] [--password-cost recommended|interactive|minimal]\n"
+    "                          [--phases LIST] [--password-cost recommended|interactive|minimal|m=KIB,t=N]\n"
     "                          [--server-threads N] [--max-hashes N] [--key-bits N]\n"
     "                          [--time-limit S] [--openssl-sign-rate R] [--burst N] [--retries N]\n"
     "                          [--server PORT --data DIR --database LOCATION] [--replayer PATH]\n"
@@ -74,7 +74,8 @@ constexpr const char* usage =
     "  burst         N logins at once (default 30, a class), five times; not in the default phases\n"
     "The server's settings default to those of 'serve'. --password-cost minimal stores the passwords\n"
     "with libsodium's least Argon2id cost, to show what a login costs besides the password check;\n"
-    "interactive with libsodium's interactive cost (64 MiB), which the server used before.\n"
+    "interactive with libsodium's interactive cost (64 MiB), which the server used before; m=KIB,t=N\n"
+    "with KIB KiB of memory and N passes (one lane), to compare settings of the same strength.\n"
     "--time-limit ends the whole run after S seconds whatever happens (default: generous for the phases).\n"
     "--openssl-sign-rate R prints `openssl speed rsa3072`'s sign/s beside the login figures.\n"
     "--retries N sends a failed upload again up to N times, as the game does; only the last try counts.\n"
@@ -92,6 +93,16 @@ std::optional<long> Number(const std::string& text, long minimum, long maximum) 
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < minimum || value > maximum) return std::nullopt;
     return value;
+}
+
+// "m=KIB,t=N": an Argon2id cost of KIB KiB and N passes.
+std::optional<PasswordHasher::Cost> ParseCost(const std::string& text) {
+    const std::size_t comma = text.find(",t=");
+    if (comma == std::string::npos) return std::nullopt;
+    const auto kibibytes = Number(text.substr(2, comma - 2), 8, 4L << 20);
+    const auto passes = Number(text.substr(comma + 3), 1, 10);
+    if (!kibibytes || !passes) return std::nullopt;
+    return PasswordHasher::Cost{static_cast<unsigned long long>(*passes), static_cast<std::size_t>(*kibibytes) << 10};
 }
 
 // The options, or a message for the one that cannot be read.
@@ -167,6 +178,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             options.opensslSignRate = rate;
+        } else if (name == "--password-cost" && value.starts_with("m=")) {
+            auto cost = ParseCost(value);
+            if (!cost) {
+                message = "--password-cost m=KIB,t=N takes KiB from 8 to 4194304 and passes from 1 to 10";
+                return std::nullopt;
+            }
+            options.school.passwordCost = *cost;
         } else if (name == "--password-cost" && (value == "recommended" || value == "interactive" || value == "minimal")) {
             options.school.passwordCost = value == "minimal"       ? PasswordHasher::Minimal()
                                           : value == "interactive" ? PasswordHasher::Interactive()
@@ -351,13 +369,15 @@ int Run(const Options& options) {
         auto same = [&](PasswordHasher::Cost c) {
             return s.passwordCost.memoryBytes == c.memoryBytes && s.passwordCost.operations == c.operations;
         };
-        const char* costName = same(PasswordHasher::Recommended()) ? "recommended"
+        const char* costName = same(PasswordHasher::Recommended())   ? "recommended"
                                : same(PasswordHasher::Interactive()) ? "interactive"
-                                                                     : "minimal";
+                               : same(PasswordHasher::Minimal())     ? "minimal"
+                                                                     : "chosen";
         std::printf("Storage: %s\n", own.StorageDescription().c_str());
         const std::size_t memory = s.passwordCost.memoryBytes;
         const std::string memoryText =
-            memory >= (1u << 20) ? std::to_string(memory >> 20) + " MiB" : std::to_string(memory >> 10) + " KiB";
+            memory >= (1u << 20) && memory % (1u << 20) == 0 ? std::to_string(memory >> 20) + " MiB"
+                                                             : std::to_string(memory >> 10) + " KiB";
         std::printf("Server: 127.0.0.1:%d, %d request threads, %d password checks at once, Argon2id %s (%s, %llu passes); "
                     "%u processor threads on this machine\n",
                     own.Port(), s.serverThreads, s.concurrentHashes, costName,

@@ -1,0 +1,1 @@
+zimbly_fuzzer(fuzz_loginanswers ${CMAKE_CURRENT_LIST_DIR}/loginanswers.cpp DEPS zimbly_scenes zimbly_platform_headless)

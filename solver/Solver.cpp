@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -22,6 +23,18 @@ struct Cell {
     int pickup = -1;   // index into Model::pickups
 };
 
+// A crate's place in State::crates: its cell, or the hole it has dropped into (and now fills
+// level with the tiles, so the robot walks over it), or gone off the board.
+constexpr std::uint16_t kInHole = 0x8000;
+constexpr std::uint16_t kLostCrate = 0xFFFF;
+constexpr std::size_t kMaxCrates = 4;
+
+struct CrateKind {
+    // Only this detector lets a crate drop into a hole or be lost off the board without holding
+    // the robot; with the others those pushes are left unexplored.
+    bool drops = true;
+};
+
 struct Pickup {
     int cell = 0;
     bool diamond = false;
@@ -37,10 +50,15 @@ struct State {
     std::uint8_t dir = 0;  // 0 North, 1 East, 2 South, 3 West
     std::int16_t c = 0;
     std::int16_t d = 0;
+    std::array<std::uint16_t, kMaxCrates> crates{kLostCrate, kLostCrate, kLostCrate, kLostCrate};
     bool operator==(const State&) const = default;
 };
 
 constexpr std::int16_t kUnset = INT16_MIN;
+// Where the level keeps its c display (a palette with S or A), every box draws c and d anew from
+// 2 to 8 when it starts: a program that reads them before setting them must work for each pair.
+constexpr int kFirstDrawn = 2;
+constexpr int kLastDrawn = 8;
 // Beyond this a For Loop Var never counts down (its count is taken as a condition index).
 constexpr int kLargestCounterLoop = 99;
 constexpr int kMaxConditionPasses = 1000;
@@ -51,6 +69,7 @@ struct Model {
     int columns = 0;
     std::vector<Cell> cells;
     std::vector<Pickup> pickups;
+    std::vector<CrateKind> crates;
     int finish = 0;
     State start;
 
@@ -85,6 +104,9 @@ struct StateHash {
         std::uint64_t h = s.pickups * 0x9E3779B97F4A7C15ULL;
         h ^= (std::uint64_t{s.cell} << 2 | s.dir) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
         h ^= (static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.c)) << 16 | static_cast<std::uint16_t>(s.d)) * 0xC2B2AE3D27D4EB4FULL;
+        std::uint64_t crates = 0;
+        for (std::uint16_t crate : s.crates) crates = crates << 16 | crate;
+        h ^= (crates ^ (crates >> 31)) * 0x94D049BB133111EBULL;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
@@ -138,6 +160,17 @@ public:
         program.reserve(kReserve);
         function.reserve(kReserve);
         BuildTurnRuns();
+        if ((Has('S') || Has('A')) && (Has('M') || Has('B') || Has('N'))) {
+            for (int c = kFirstDrawn; c <= kLastDrawn; ++c) {
+                for (int d = kFirstDrawn; d <= kLastDrawn; ++d) {
+                    State s = model.start;
+                    s.c = static_cast<std::int16_t>(c);
+                    s.d = static_cast<std::int16_t>(d);
+                    starts.push_back(s);
+                }
+            }
+        }
+        start = starts.empty() ? model.start : starts.front();
         started = std::chrono::steady_clock::now();
     }
 
@@ -152,8 +185,9 @@ public:
         secondsLimit = request.maxSeconds * kProofShare;
         for (bound = 0; bound <= largest && !halt; ++bound) {
             seen.clear();
+            seenFromStarts.clear();
             representatives.clear();
-            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
             if (found) break;
             if (!halt) result.searchedUpTo = bound;
         }
@@ -192,9 +226,10 @@ public:
             std::optional<std::pair<Seq, Seq>> answer;
             for (bound = to; bound >= from && !halt; bound = Moves(bestProgram) + Moves(bestFunction) - 1) {
                 seen.clear();
+                seenFromStarts.clear();
                 representatives.clear();
                 found = false;
-                Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+                Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
                 if (!found) break;
                 answer = std::pair{bestProgram, bestFunction};
                 halt = false;
@@ -203,8 +238,9 @@ public:
         }
         for (bound = from; bound <= to && !halt; ++bound) {
             seen.clear();
+            seenFromStarts.clear();
             representatives.clear();
-            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
             if (found) return std::pair{bestProgram, bestFunction};
         }
         return std::nullopt;
@@ -254,8 +290,58 @@ private:
     };
     std::unordered_map<Key, int, KeyHash> seen;
 
+    // Every start the program must work from (the counters' draws), or empty where there is one
+    // only; `start` is the one the search follows command by command, the others are run whole.
+    std::vector<State> starts;
+    State start;
+    struct StartsKey {
+        std::vector<State> states;
+        int function;
+        bool operator==(const StartsKey&) const = default;
+    };
+    struct StartsKeyHash {
+        std::size_t operator()(const StartsKey& k) const {
+            std::size_t h = static_cast<std::size_t>(k.function) * 0x9E3779B1u;
+            for (const State& s : k.states) h = (h ^ StateHash{}(s)) * 0x100000001B3ULL;
+            return h;
+        }
+    };
+    std::unordered_map<StartsKey, int, StartsKeyHash> seenFromStarts;
+    std::vector<State> ends;
+    bool Drawn() const { return !starts.empty(); }
+
+    // Where the program so far leaves the robot from each start; false when a run from one of
+    // them fails or cannot be followed (no program that goes on from here works for all).
+    bool FromEveryStart(std::vector<State>& out) {
+        out.clear();
+        for (const State& from : starts) {
+            State s = from;
+            if (RunSeq(program, 0, program.size(), s) != Verdict::Ok) return false;
+            out.push_back(s);
+        }
+        return true;
+    }
+
     const Done topDone = [this](const std::optional<State>& state, const Sig*, int budget, int) {
         const int used = bound - budget;
+        if (Drawn()) {
+            if (!FromEveryStart(ends)) return false;
+            bool solved = true;
+            for (const State& end : ends) solved &= end.pickups == 0 && end.cell == model.finish;
+            if (solved) {
+                found = true;
+                halt = true;
+                bestProgram = program;
+                bestFunction = functionChosen ? function : Seq{};
+                return false;
+            }
+            auto [at, inserted] = seenFromStarts.try_emplace(StartsKey{ends, functionChosen ? functionId : -1}, used);
+            if (!inserted) {
+                if (at->second <= used) return false;
+                at->second = used;
+            }
+            return budget > 0;
+        }
         if (state->pickups == 0 && state->cell == model.finish) {
             found = true;
             halt = true;
@@ -340,16 +426,71 @@ private:
         }
     }
 
+    // The crate standing on `cell` (not one that fills a hole there), or -1.
+    int CrateOn(const State& s, int cell) const {
+        for (std::size_t i = 0; i < model.crates.size(); ++i) {
+            if (s.crates[i] == cell) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    bool HoleFilled(const State& s, int cell) const {
+        for (std::size_t i = 0; i < model.crates.size(); ++i) {
+            if (s.crates[i] == (kInHole | cell)) return true;
+        }
+        return false;
+    }
+
+    // The robot walking onto a crate shoves it one tile on and takes its place. A crate goes on
+    // over plain tiles of its own height; with the detector that watches drops, it drops into a
+    // hole (and fills it) or off the board (and is gone). A crate against a wall or another crate,
+    // onto a pickup, a pad, another height, or a drop the other detectors watch: left unexplored.
+    Verdict Shove(State& s, int crate, int at) {
+        const int height = model.cells[static_cast<std::size_t>(at)].height;
+        const int dest = model.Neighbour(at, s.dir);
+        const bool drops = model.crates[static_cast<std::size_t>(crate)].drops;
+        const std::string unexplored = "a crate shoved against something or onto a tile the model does not follow";
+        if (dest < 0 || model.cells[static_cast<std::size_t>(dest)].kind == LevelCellKind::Nothing) {
+            if (!drops) {
+                Note(unexplored);
+                return Verdict::Unknown;
+            }
+            s.crates[static_cast<std::size_t>(crate)] = kLostCrate;
+            return Verdict::Ok;
+        }
+        const Cell& to = model.cells[static_cast<std::size_t>(dest)];
+        if (to.height != height || CrateOn(s, dest) >= 0 || to.kind == LevelCellKind::Wall || to.kind == LevelCellKind::Teleporter ||
+            to.pickup >= 0 || (to.kind == LevelCellKind::Hole && (!drops || HoleFilled(s, dest)))) {
+            Note(unexplored);
+            return Verdict::Unknown;
+        }
+        s.crates[static_cast<std::size_t>(crate)] = static_cast<std::uint16_t>(to.kind == LevelCellKind::Hole ? (kInHole | dest) : dest);
+        return Verdict::Ok;
+    }
+
     Verdict Walk(State& s) {
         const int target = model.Neighbour(s.cell, s.dir);
         if (target < 0) return Verdict::Fail;  // off the board: no tile, a fall
         const Cell& to = model.cells[static_cast<std::size_t>(target)];
         if (to.kind == LevelCellKind::Wall) return Verdict::Ok;  // blocked: the robot only pauses
-        if (to.kind == LevelCellKind::Nothing || to.kind == LevelCellKind::Hole) return Verdict::Fail;
+        if (!model.crates.empty()) {
+            if (const int crate = CrateOn(s, target); crate >= 0) {
+                if (to.height != model.cells[s.cell].height) {
+                    Note("a crate shoved against something or onto a tile the model does not follow");
+                    return Verdict::Unknown;
+                }
+                if (const Verdict v = Shove(s, crate, target); v != Verdict::Ok) return v;
+            }
+        }
+        if (to.kind == LevelCellKind::Nothing) return Verdict::Fail;
+        if (to.kind == LevelCellKind::Hole && !HoleFilled(s, target)) return Verdict::Fail;
         const int from = model.cells[s.cell].height;
         if (to.height < from) return Verdict::Fail;  // drops and never stands still again
         if (to.height > from) {
             Note("a step up onto a higher tile");
+            return Verdict::Unknown;
+        }
+        if (to.partner >= 0 && CrateOn(s, to.partner) >= 0) {
+            Note("a crate shoved against something or onto a tile the model does not follow");
             return Verdict::Unknown;
         }
         s.cell = static_cast<std::uint16_t>(to.partner >= 0 ? to.partner : target);
@@ -533,6 +674,7 @@ private:
         for (char letter : std::string_view("SAXYMBN")) {
             if (Has(letter)) return;  // counters have no end of values
         }
+        if (!model.crates.empty()) return;  // the crates' places are not among the states counted
         universe = model.cells.size() * 4;
         for (const Pickup& pickup : model.pickups) {
             radix.push_back(pickup.count + 1);
@@ -735,7 +877,7 @@ private:
         for (const Kind& kind : kinds) {
             if (!Has(kind.letter)) continue;
             // An If in the Program box itself runs once: its running part alone is shorter.
-            if (place.top && IsIfKind(kind.letter)) continue;
+            if (place.top && IsIfKind(kind.letter) && !Drawn()) continue;
             for (int value = kind.first; value <= kind.last && !halt; ++value) {
                 GrowBlock(seq, state, sig, Node{kind.letter, value, {}}, budget, room, place, elseEntry, done);
             }
@@ -764,8 +906,9 @@ private:
                     break;
                 default: break;
             }
-            // A loop skipped where it stands in the Program box itself does nothing at all.
-            if (!enters && place.top) return;
+            // A loop skipped where it stands in the Program box itself does nothing at all
+            // (unless it is entered from another of the counters' draws).
+            if (!enters && place.top && !Drawn()) return;
             if (!enters) bodyState.reset();
             if (IsIfKind(block.letter) && enters) elseState.reset();
         }
@@ -783,7 +926,7 @@ private:
             std::optional<State> after = state;
             if (after) {
                 if (RunBlock(node, *after) != Verdict::Ok) return true;
-                if (place.top && *after == *state) return true;
+                if (place.top && *after == *state && !Drawn()) return true;
             }
             std::optional<Sig> next;
             if (sig) next = Then(*sig, BlockTable(node, bodySig), BodyCode(node));
@@ -835,8 +978,9 @@ std::optional<Model> BuildModel(const LevelLayout& layout, int rows, int columns
             model.pickups.push_back(pickup);
         }
     }
-    if (!layout.crates.empty()) {
-        refusals.push_back("crates: the model does not push crates (layout " + layout.name + " has " + std::to_string(layout.crates.size()) + ")");
+    if (layout.crates.size() > kMaxCrates) {
+        refusals.push_back("crates: the model follows at most " + std::to_string(kMaxCrates) + " (layout " + layout.name + " has " +
+                           std::to_string(layout.crates.size()) + ")");
     }
     if (shift > 64) refusals.push_back("more coins and diamonds than the model can count (" + std::to_string(model.pickups.size()) + ")");
     if (!refusals.empty()) return std::nullopt;
@@ -850,6 +994,11 @@ std::optional<Model> BuildModel(const LevelLayout& layout, int rows, int columns
     model.start.dir = static_cast<std::uint8_t>(layout.StartCell().direction);
     model.start.c = kUnset;
     model.start.d = kUnset;
+    for (std::size_t i = 0; i < layout.crates.size() && i < kMaxCrates; ++i) {
+        const LevelCell& cell = layout.cells[static_cast<std::size_t>(layout.crates[i])];
+        model.crates.push_back(CrateKind{.drops = cell.detector.empty() || cell.detector == "ObjectMoveRigidbodyDetector2"});
+        model.start.crates[i] = static_cast<std::uint16_t>(layout.crates[i]);
+    }
     return model;
 }
 

@@ -157,6 +157,7 @@ class Search {
 public:
     Search(const Model& model, const SolveRequest& request, const std::string& letters, BoxCapacities capacities)
         : model(model), request(request), letters(letters), capacities(capacities) {
+        for (char letter : letters) offered[static_cast<unsigned char>(letter) & 127] = true;
         program.reserve(kReserve);
         function.reserve(kReserve);
         BuildTurnRuns();
@@ -359,7 +360,9 @@ private:
         return budget > 0;
     };
 
-    bool Has(char letter) const { return letters.find(letter) != std::string::npos; }
+    // Asked at every node: a table, not a search of the letters.
+    std::array<bool, 128> offered{};
+    bool Has(char letter) const { return offered[static_cast<unsigned char>(letter) & 127]; }
 
     double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
 
@@ -529,13 +532,37 @@ private:
             case 'P': return Collect(s, false);
             case 'G': return Collect(s, true);
             case 'C': return Collect(s, node.value != 0);
-            case 'F': return functionChosen ? RunSeq(function, 0, function.size(), s) : Verdict::Ok;
+            case 'F': return functionChosen ? Call(s) : Verdict::Ok;
             case 'S': return Counter(s.c, node.value, false);
             case 'A': return Counter(s.c, node.value, true);
             case 'X': return Counter(s.d, node.value, false);
             case 'Y': return Counter(s.d, node.value, true);
             default: return Verdict::Ok;  // the Else marker
         }
+    }
+
+    // The Function box runs at every call of every program that holds it, mostly from states it
+    // has run from before: what it did there is kept, per Function box and state. What the model
+    // cannot follow is not kept, so that each program through it is noted as left out.
+    struct CallResult {
+        State after;
+        bool fails;
+    };
+    std::unordered_map<Key, CallResult, KeyHash> calls;
+    static constexpr std::size_t kLargestCalls = 1 << 20;
+
+    Verdict Call(State& s) {
+        const Key key{s, functionId};
+        if (auto at = calls.find(key); at != calls.end()) {
+            if (at->second.fails) return Verdict::Fail;
+            s = at->second.after;
+            return Verdict::Ok;
+        }
+        const Verdict v = RunSeq(function, 0, function.size(), s);
+        if (v == Verdict::Unknown) return v;
+        if (calls.size() >= kLargestCalls) calls.clear();
+        calls.emplace(key, CallResult{s, v == Verdict::Fail});
+        return v;
     }
 
     Verdict RunSeq(const Seq& seq, std::size_t from, std::size_t to, State& s) {
@@ -631,6 +658,8 @@ private:
 
     bool equivalence = false;
     std::vector<int> radix;  // per pickup: its count + 1
+    std::vector<int> standable;       // the cells a state can stand on
+    std::vector<int> standableIndex;  // per cell: its place in `standable`, or -1
     std::size_t universe = 0;
     std::unordered_map<int, std::vector<std::int32_t>> tables;  // per simple command
     std::vector<std::int32_t> functionTable;
@@ -649,13 +678,32 @@ private:
         return h ^ (h >> 31);
     }
     static int TokenCode(char letter, int value) { return letter * 16 + value; }
+    // A map's hash, taken at every node: four independent lanes of two entries each, so the
+    // multiplications overlap instead of waiting on one another.
+    static std::uint64_t HashMap(const std::vector<std::int32_t>& map) {
+        std::uint64_t lanes[4] = {0x5EED, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL};
+        const std::size_t n = map.size();
+        auto pair = [&map](std::size_t i) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i])) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i + 1])) << 32;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                std::uint64_t h = (lanes[k] ^ pair(i + 2 * k)) * 0xBF58476D1CE4E5B9ULL;
+                lanes[k] = h ^ (h >> 31);
+            }
+        }
+        std::uint64_t key = Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+        for (; i < n; ++i) key = Mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i])));
+        return key;
+    }
 
     State StateOf(std::size_t index) const {
         State s = model.start;
         s.dir = static_cast<std::uint8_t>(index % 4);
         index /= 4;
-        s.cell = static_cast<std::uint16_t>(index % model.cells.size());
-        index /= model.cells.size();
+        s.cell = static_cast<std::uint16_t>(standable[index % standable.size()]);
+        index /= standable.size();
         s.pickups = 0;
         for (std::size_t k = 0; k < radix.size(); ++k) {
             s.pickups |= static_cast<std::uint64_t>(index % static_cast<std::size_t>(radix[k])) << model.pickups[k].shift;
@@ -666,7 +714,7 @@ private:
     std::int32_t IndexOf(const State& s) const {
         std::size_t combo = 0;
         for (std::size_t k = radix.size(); k-- > 0;) combo = combo * static_cast<std::size_t>(radix[k]) + static_cast<std::size_t>(model.Remaining(s, static_cast<int>(k)));
-        return static_cast<std::int32_t>((combo * model.cells.size() + s.cell) * 4 + s.dir);
+        return static_cast<std::int32_t>((combo * standable.size() + static_cast<std::size_t>(standableIndex[s.cell])) * 4 + s.dir);
     }
     std::int32_t Outcome(Verdict v, const State& s) const { return v == Verdict::Ok ? IndexOf(s) : v == Verdict::Fail ? kFails : kOpen; }
 
@@ -675,7 +723,17 @@ private:
             if (Has(letter)) return;  // counters have no end of values
         }
         if (!model.crates.empty()) return;  // the crates' places are not among the states counted
-        universe = model.cells.size() * 4;
+        // Only the cells the robot can stand on: the others would only widen every map.
+        standable.clear();
+        standableIndex.assign(model.cells.size(), -1);
+        for (std::size_t i = 0; i < model.cells.size(); ++i) {
+            const LevelCellKind kind = model.cells[i].kind;
+            if (kind == LevelCellKind::Nothing || kind == LevelCellKind::Hole || kind == LevelCellKind::Wall) continue;
+            standableIndex[i] = static_cast<int>(standable.size());
+            standable.push_back(static_cast<int>(i));
+        }
+        radix.clear();
+        universe = standable.size() * 4;
         for (const Pickup& pickup : model.pickups) {
             radix.push_back(pickup.count + 1);
             universe *= static_cast<std::size_t>(pickup.count + 1);
@@ -711,9 +769,20 @@ private:
         return sig;
     }
     // The function of a whole block, from its body's (loops) or by running it from every state.
-    std::vector<std::int32_t> BlockTable(const Node& node, const Sig* body) {
-        std::vector<std::int32_t> table(universe);
+    //
+    // A loop's table follows from its body's alone, and the same body comes back under every
+    // program that leads to it: those tables are kept (up to a bound on their memory).
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> loopTables;
+    std::vector<std::int32_t> blockTable;  // the last If-kind or counter block's
+    static constexpr std::size_t kLoopTableEntries = 64 * 1024 * 1024 / sizeof(std::int32_t);
+
+    const std::vector<std::int32_t>& BlockTable(const Node& node, const Sig* body) {
         if (body && (node.letter == 'D' || node.letter == 'U' || node.letter == 'H')) {
+            const std::uint64_t key = Mix(HashMap(body->map), static_cast<std::uint64_t>(TokenCode(node.letter, node.value)));
+            if (auto at = loopTables.find(key); at != loopTables.end()) return at->second;
+            if ((loopTables.size() + 1) * universe > kLoopTableEntries) loopTables.clear();
+            std::vector<std::int32_t>& table = loopTables[key];
+            table.resize(universe);
             for (std::size_t i = 0; i < universe; ++i) {
                 std::int32_t at = static_cast<std::int32_t>(i);
                 if (node.letter == 'D') {
@@ -733,6 +802,8 @@ private:
             }
             return table;
         }
+        blockTable.assign(universe, 0);
+        std::vector<std::int32_t>& table = blockTable;
         quiet = true;
         for (std::size_t i = 0; i < universe; ++i) {
             State s = StateOf(i);
@@ -749,8 +820,7 @@ private:
 
     // False when an equivalent sequence of no more moves is grown instead of this one.
     bool Representing(const Seq& seq, const Sig& sig, Place place, bool elseOpen) {
-        std::uint64_t key = 0x5EED;
-        for (std::int32_t at : sig.map) key = Mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(at)));
+        std::uint64_t key = HashMap(sig.map);
         key = Mix(key, static_cast<std::uint64_t>((place.function ? 1 : 0) | (place.counterLoop ? 2 : 0) | (elseOpen ? 4 : 0)));
         key = Mix(key, static_cast<std::uint64_t>(functionChosen ? functionId + 1 : 0));
         const int moves = Moves(seq);

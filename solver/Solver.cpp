@@ -649,7 +649,7 @@ private:
 
     static constexpr std::int32_t kFails = -1;
     static constexpr std::int32_t kOpen = -2;  // the model cannot follow it
-    static constexpr std::size_t kLargestUniverse = 4096;
+    static constexpr std::size_t kLargestUniverse = 8192;
 
     struct Sig {
         std::vector<std::int32_t> map;  // the state each state becomes

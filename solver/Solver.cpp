@@ -734,10 +734,14 @@ private:
         }
         radix.clear();
         universe = standable.size() * 4;
+        // Whether to merge at all is judged on the whole board: on a wider one a map per node
+        // costs more than the merging saves.
+        std::size_t board = model.cells.size() * 4;
         for (const Pickup& pickup : model.pickups) {
             radix.push_back(pickup.count + 1);
             universe *= static_cast<std::size_t>(pickup.count + 1);
-            if (universe > kLargestUniverse) return;
+            board *= static_cast<std::size_t>(pickup.count + 1);
+            if (board > kLargestUniverse) return;
         }
         quiet = true;
         for (auto [letter, value] : {std::pair{'W', 1}, {'L', 1}, {'R', 1}, {'T', 1}, {'P', 1}, {'G', 1}, {'C', 0}, {'C', 1}}) {

@@ -452,6 +452,10 @@ private:
         const int dest = model.Neighbour(at, s.dir);
         const bool drops = model.crates[static_cast<std::size_t>(crate)].drops;
         const std::string unexplored = "a crate shoved against something or onto a tile the model does not follow";
+        if (model.cells[static_cast<std::size_t>(at)].kind == LevelCellKind::Teleporter) {
+            Note(unexplored);  // off a pad the robot then rides away from
+            return Verdict::Unknown;
+        }
         if (dest < 0 || model.cells[static_cast<std::size_t>(dest)].kind == LevelCellKind::Nothing) {
             if (!drops) {
                 Note(unexplored);

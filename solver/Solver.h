@@ -24,10 +24,10 @@ namespace zimbly::solver {
 //
 // It refuses (SolveStatus::Refused): more than 4 crates; more coins and diamonds than 64 bits of
 // counts; a missing layout; an unknown letter. It leaves out, and then claims no proof: a step up
-// onto a higher tile, a crate shoved against a wall or a crate, onto a pickup, a pad or another
-// height, or a drop the other detectors watch; a counter read before the program sets it on a
-// level without the c display, a condition loop past 1000 passes or a For Loop Var past 99, a
-// counter past 30000. It never places F in the Function box (a function that calls itself).
+// onto a higher tile; a crate shoved against a wall or a crate, onto a pickup, onto or off a pad,
+// onto another height, or into a drop the other detectors watch; a counter read before the
+// program sets it on a level without the c display; a condition loop past 1000 passes or a For
+// Loop Var past 99; a counter past 30000. It never places F in the Function box (a function that calls itself).
 //
 // What to solve: a level's world, the palette's letters (as the program text writes them, with
 // or without commas: "W,L,R,P,D" or "WLRPD"), the layout variant (the world's default when

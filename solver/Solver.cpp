@@ -121,7 +121,13 @@ struct Node {
 };
 using Seq = std::vector<Node>;
 
-bool IsBlock(char letter) { return std::string_view("DUIBNHM").find(letter) != std::string_view::npos; }
+// Asked for every command the model runs: a switch, not a search of a string.
+bool IsBlock(char letter) {
+    switch (letter) {
+        case 'D': case 'U': case 'I': case 'B': case 'N': case 'H': case 'M': return true;
+        default: return false;
+    }
+}
 bool IsIfKind(char letter) { return letter == 'I' || letter == 'B' || letter == 'N'; }
 bool IsTurn(char letter) { return letter == 'L' || letter == 'R' || letter == 'T'; }
 bool WritesValue(char letter) { return std::string_view("CSAXY").find(letter) != std::string_view::npos; }

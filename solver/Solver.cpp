@@ -1,6 +1,7 @@
 #include "solver/Solver.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -22,6 +23,18 @@ struct Cell {
     int pickup = -1;   // index into Model::pickups
 };
 
+// A crate's place in State::crates: its cell, or the hole it has dropped into (and now fills
+// level with the tiles, so the robot walks over it), or gone off the board.
+constexpr std::uint16_t kInHole = 0x8000;
+constexpr std::uint16_t kLostCrate = 0xFFFF;
+constexpr std::size_t kMaxCrates = 4;
+
+struct CrateKind {
+    // Only this detector lets a crate drop into a hole or be lost off the board without holding
+    // the robot; with the others those pushes are left unexplored.
+    bool drops = true;
+};
+
 struct Pickup {
     int cell = 0;
     bool diamond = false;
@@ -37,10 +50,15 @@ struct State {
     std::uint8_t dir = 0;  // 0 North, 1 East, 2 South, 3 West
     std::int16_t c = 0;
     std::int16_t d = 0;
+    std::array<std::uint16_t, kMaxCrates> crates{kLostCrate, kLostCrate, kLostCrate, kLostCrate};
     bool operator==(const State&) const = default;
 };
 
 constexpr std::int16_t kUnset = INT16_MIN;
+// Where the level keeps its c display (a palette with S or A), every box draws c and d anew from
+// 2 to 8 when it starts: a program that reads them before setting them must work for each pair.
+constexpr int kFirstDrawn = 2;
+constexpr int kLastDrawn = 8;
 // Beyond this a For Loop Var never counts down (its count is taken as a condition index).
 constexpr int kLargestCounterLoop = 99;
 constexpr int kMaxConditionPasses = 1000;
@@ -51,6 +69,7 @@ struct Model {
     int columns = 0;
     std::vector<Cell> cells;
     std::vector<Pickup> pickups;
+    std::vector<CrateKind> crates;
     int finish = 0;
     State start;
 
@@ -85,6 +104,9 @@ struct StateHash {
         std::uint64_t h = s.pickups * 0x9E3779B97F4A7C15ULL;
         h ^= (std::uint64_t{s.cell} << 2 | s.dir) + 0x632BE59BD9B4E019ULL + (h << 6) + (h >> 2);
         h ^= (static_cast<std::uint64_t>(static_cast<std::uint16_t>(s.c)) << 16 | static_cast<std::uint16_t>(s.d)) * 0xC2B2AE3D27D4EB4FULL;
+        std::uint64_t crates = 0;
+        for (std::uint16_t crate : s.crates) crates = crates << 16 | crate;
+        h ^= (crates ^ (crates >> 31)) * 0x94D049BB133111EBULL;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 };
@@ -99,7 +121,13 @@ struct Node {
 };
 using Seq = std::vector<Node>;
 
-bool IsBlock(char letter) { return std::string_view("DUIBNHM").find(letter) != std::string_view::npos; }
+// Asked for every command the model runs: a switch, not a search of a string.
+bool IsBlock(char letter) {
+    switch (letter) {
+        case 'D': case 'U': case 'I': case 'B': case 'N': case 'H': case 'M': return true;
+        default: return false;
+    }
+}
 bool IsIfKind(char letter) { return letter == 'I' || letter == 'B' || letter == 'N'; }
 bool IsTurn(char letter) { return letter == 'L' || letter == 'R' || letter == 'T'; }
 bool WritesValue(char letter) { return std::string_view("CSAXY").find(letter) != std::string_view::npos; }
@@ -135,9 +163,21 @@ class Search {
 public:
     Search(const Model& model, const SolveRequest& request, const std::string& letters, BoxCapacities capacities)
         : model(model), request(request), letters(letters), capacities(capacities) {
+        for (char letter : letters) offered[static_cast<unsigned char>(letter) & 127] = true;
         program.reserve(kReserve);
         function.reserve(kReserve);
         BuildTurnRuns();
+        if ((Has('S') || Has('A')) && (Has('M') || Has('B') || Has('N'))) {
+            for (int c = kFirstDrawn; c <= kLastDrawn; ++c) {
+                for (int d = kFirstDrawn; d <= kLastDrawn; ++d) {
+                    State s = model.start;
+                    s.c = static_cast<std::int16_t>(c);
+                    s.d = static_cast<std::int16_t>(d);
+                    starts.push_back(s);
+                }
+            }
+        }
+        start = starts.empty() ? model.start : starts.front();
         started = std::chrono::steady_clock::now();
     }
 
@@ -152,8 +192,9 @@ public:
         secondsLimit = request.maxSeconds * kProofShare;
         for (bound = 0; bound <= largest && !halt; ++bound) {
             seen.clear();
+            seenFromStarts.clear();
             representatives.clear();
-            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
             if (found) break;
             if (!halt) result.searchedUpTo = bound;
         }
@@ -192,9 +233,10 @@ public:
             std::optional<std::pair<Seq, Seq>> answer;
             for (bound = to; bound >= from && !halt; bound = Moves(bestProgram) + Moves(bestFunction) - 1) {
                 seen.clear();
+                seenFromStarts.clear();
                 representatives.clear();
                 found = false;
-                Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+                Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
                 if (!found) break;
                 answer = std::pair{bestProgram, bestFunction};
                 halt = false;
@@ -203,8 +245,9 @@ public:
         }
         for (bound = from; bound <= to && !halt; ++bound) {
             seen.clear();
+            seenFromStarts.clear();
             representatives.clear();
-            Grow(program, model.start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
+            Grow(program, start, nullptr, bound, capacities.program, Place{.top = true}, nullptr, topDone);
             if (found) return std::pair{bestProgram, bestFunction};
         }
         return std::nullopt;
@@ -254,8 +297,58 @@ private:
     };
     std::unordered_map<Key, int, KeyHash> seen;
 
+    // Every start the program must work from (the counters' draws), or empty where there is one
+    // only; `start` is the one the search follows command by command, the others are run whole.
+    std::vector<State> starts;
+    State start;
+    struct StartsKey {
+        std::vector<State> states;
+        int function;
+        bool operator==(const StartsKey&) const = default;
+    };
+    struct StartsKeyHash {
+        std::size_t operator()(const StartsKey& k) const {
+            std::size_t h = static_cast<std::size_t>(k.function) * 0x9E3779B1u;
+            for (const State& s : k.states) h = (h ^ StateHash{}(s)) * 0x100000001B3ULL;
+            return h;
+        }
+    };
+    std::unordered_map<StartsKey, int, StartsKeyHash> seenFromStarts;
+    std::vector<State> ends;
+    bool Drawn() const { return !starts.empty(); }
+
+    // Where the program so far leaves the robot from each start; false when a run from one of
+    // them fails or cannot be followed (no program that goes on from here works for all).
+    bool FromEveryStart(std::vector<State>& out) {
+        out.clear();
+        for (const State& from : starts) {
+            State s = from;
+            if (RunSeq(program, 0, program.size(), s) != Verdict::Ok) return false;
+            out.push_back(s);
+        }
+        return true;
+    }
+
     const Done topDone = [this](const std::optional<State>& state, const Sig*, int budget, int) {
         const int used = bound - budget;
+        if (Drawn()) {
+            if (!FromEveryStart(ends)) return false;
+            bool solved = true;
+            for (const State& end : ends) solved &= end.pickups == 0 && end.cell == model.finish;
+            if (solved) {
+                found = true;
+                halt = true;
+                bestProgram = program;
+                bestFunction = functionChosen ? function : Seq{};
+                return false;
+            }
+            auto [at, inserted] = seenFromStarts.try_emplace(StartsKey{ends, functionChosen ? functionId : -1}, used);
+            if (!inserted) {
+                if (at->second <= used) return false;
+                at->second = used;
+            }
+            return budget > 0;
+        }
         if (state->pickups == 0 && state->cell == model.finish) {
             found = true;
             halt = true;
@@ -273,7 +366,9 @@ private:
         return budget > 0;
     };
 
-    bool Has(char letter) const { return letters.find(letter) != std::string::npos; }
+    // Asked at every node: a table, not a search of the letters.
+    std::array<bool, 128> offered{};
+    bool Has(char letter) const { return offered[static_cast<unsigned char>(letter) & 127]; }
 
     double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); }
 
@@ -340,16 +435,75 @@ private:
         }
     }
 
+    // The crate standing on `cell` (not one that fills a hole there), or -1.
+    int CrateOn(const State& s, int cell) const {
+        for (std::size_t i = 0; i < model.crates.size(); ++i) {
+            if (s.crates[i] == cell) return static_cast<int>(i);
+        }
+        return -1;
+    }
+    bool HoleFilled(const State& s, int cell) const {
+        for (std::size_t i = 0; i < model.crates.size(); ++i) {
+            if (s.crates[i] == (kInHole | cell)) return true;
+        }
+        return false;
+    }
+
+    // The robot walking onto a crate shoves it one tile on and takes its place. A crate goes on
+    // over plain tiles of its own height; with the detector that watches drops, it drops into a
+    // hole (and fills it) or off the board (and is gone). A crate against a wall or another crate,
+    // onto a pickup, a pad, another height, or a drop the other detectors watch: left unexplored.
+    Verdict Shove(State& s, int crate, int at) {
+        const int height = model.cells[static_cast<std::size_t>(at)].height;
+        const int dest = model.Neighbour(at, s.dir);
+        const bool drops = model.crates[static_cast<std::size_t>(crate)].drops;
+        const std::string unexplored = "a crate shoved against something or onto a tile the model does not follow";
+        if (model.cells[static_cast<std::size_t>(at)].kind == LevelCellKind::Teleporter) {
+            Note(unexplored);  // off a pad the robot then rides away from
+            return Verdict::Unknown;
+        }
+        if (dest < 0 || model.cells[static_cast<std::size_t>(dest)].kind == LevelCellKind::Nothing) {
+            if (!drops) {
+                Note(unexplored);
+                return Verdict::Unknown;
+            }
+            s.crates[static_cast<std::size_t>(crate)] = kLostCrate;
+            return Verdict::Ok;
+        }
+        const Cell& to = model.cells[static_cast<std::size_t>(dest)];
+        if (to.height != height || CrateOn(s, dest) >= 0 || to.kind == LevelCellKind::Wall || to.kind == LevelCellKind::Teleporter ||
+            to.pickup >= 0 || (to.kind == LevelCellKind::Hole && (!drops || HoleFilled(s, dest)))) {
+            Note(unexplored);
+            return Verdict::Unknown;
+        }
+        s.crates[static_cast<std::size_t>(crate)] = static_cast<std::uint16_t>(to.kind == LevelCellKind::Hole ? (kInHole | dest) : dest);
+        return Verdict::Ok;
+    }
+
     Verdict Walk(State& s) {
         const int target = model.Neighbour(s.cell, s.dir);
         if (target < 0) return Verdict::Fail;  // off the board: no tile, a fall
         const Cell& to = model.cells[static_cast<std::size_t>(target)];
         if (to.kind == LevelCellKind::Wall) return Verdict::Ok;  // blocked: the robot only pauses
-        if (to.kind == LevelCellKind::Nothing || to.kind == LevelCellKind::Hole) return Verdict::Fail;
+        if (!model.crates.empty()) {
+            if (const int crate = CrateOn(s, target); crate >= 0) {
+                if (to.height != model.cells[s.cell].height) {
+                    Note("a crate shoved against something or onto a tile the model does not follow");
+                    return Verdict::Unknown;
+                }
+                if (const Verdict v = Shove(s, crate, target); v != Verdict::Ok) return v;
+            }
+        }
+        if (to.kind == LevelCellKind::Nothing) return Verdict::Fail;
+        if (to.kind == LevelCellKind::Hole && !HoleFilled(s, target)) return Verdict::Fail;
         const int from = model.cells[s.cell].height;
         if (to.height < from) return Verdict::Fail;  // drops and never stands still again
         if (to.height > from) {
             Note("a step up onto a higher tile");
+            return Verdict::Unknown;
+        }
+        if (to.partner >= 0 && CrateOn(s, to.partner) >= 0) {
+            Note("a crate shoved against something or onto a tile the model does not follow");
             return Verdict::Unknown;
         }
         s.cell = static_cast<std::uint16_t>(to.partner >= 0 ? to.partner : target);
@@ -388,13 +542,37 @@ private:
             case 'P': return Collect(s, false);
             case 'G': return Collect(s, true);
             case 'C': return Collect(s, node.value != 0);
-            case 'F': return functionChosen ? RunSeq(function, 0, function.size(), s) : Verdict::Ok;
+            case 'F': return functionChosen ? Call(s) : Verdict::Ok;
             case 'S': return Counter(s.c, node.value, false);
             case 'A': return Counter(s.c, node.value, true);
             case 'X': return Counter(s.d, node.value, false);
             case 'Y': return Counter(s.d, node.value, true);
             default: return Verdict::Ok;  // the Else marker
         }
+    }
+
+    // The Function box runs at every call of every program that holds it, mostly from states it
+    // has run from before: what it did there is kept, per Function box and state. What the model
+    // cannot follow is not kept, so that each program through it is noted as left out.
+    struct CallResult {
+        State after;
+        bool fails;
+    };
+    std::unordered_map<Key, CallResult, KeyHash> calls;
+    static constexpr std::size_t kLargestCalls = 1 << 20;
+
+    Verdict Call(State& s) {
+        const Key key{s, functionId};
+        if (auto at = calls.find(key); at != calls.end()) {
+            if (at->second.fails) return Verdict::Fail;
+            s = at->second.after;
+            return Verdict::Ok;
+        }
+        const Verdict v = RunSeq(function, 0, function.size(), s);
+        if (v == Verdict::Unknown) return v;
+        if (calls.size() >= kLargestCalls) calls.clear();
+        calls.emplace(key, CallResult{s, v == Verdict::Fail});
+        return v;
     }
 
     Verdict RunSeq(const Seq& seq, std::size_t from, std::size_t to, State& s) {
@@ -490,6 +668,8 @@ private:
 
     bool equivalence = false;
     std::vector<int> radix;  // per pickup: its count + 1
+    std::vector<int> standable;       // the cells a state can stand on
+    std::vector<int> standableIndex;  // per cell: its place in `standable`, or -1
     std::size_t universe = 0;
     std::unordered_map<int, std::vector<std::int32_t>> tables;  // per simple command
     std::vector<std::int32_t> functionTable;
@@ -508,13 +688,32 @@ private:
         return h ^ (h >> 31);
     }
     static int TokenCode(char letter, int value) { return letter * 16 + value; }
+    // A map's hash, taken at every node: four independent lanes of two entries each, so the
+    // multiplications overlap instead of waiting on one another.
+    static std::uint64_t HashMap(const std::vector<std::int32_t>& map) {
+        std::uint64_t lanes[4] = {0x5EED, 0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL};
+        const std::size_t n = map.size();
+        auto pair = [&map](std::size_t i) {
+            return static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i])) | static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i + 1])) << 32;
+        };
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                std::uint64_t h = (lanes[k] ^ pair(i + 2 * k)) * 0xBF58476D1CE4E5B9ULL;
+                lanes[k] = h ^ (h >> 31);
+            }
+        }
+        std::uint64_t key = Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+        for (; i < n; ++i) key = Mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(map[i])));
+        return key;
+    }
 
     State StateOf(std::size_t index) const {
         State s = model.start;
         s.dir = static_cast<std::uint8_t>(index % 4);
         index /= 4;
-        s.cell = static_cast<std::uint16_t>(index % model.cells.size());
-        index /= model.cells.size();
+        s.cell = static_cast<std::uint16_t>(standable[index % standable.size()]);
+        index /= standable.size();
         s.pickups = 0;
         for (std::size_t k = 0; k < radix.size(); ++k) {
             s.pickups |= static_cast<std::uint64_t>(index % static_cast<std::size_t>(radix[k])) << model.pickups[k].shift;
@@ -525,7 +724,7 @@ private:
     std::int32_t IndexOf(const State& s) const {
         std::size_t combo = 0;
         for (std::size_t k = radix.size(); k-- > 0;) combo = combo * static_cast<std::size_t>(radix[k]) + static_cast<std::size_t>(model.Remaining(s, static_cast<int>(k)));
-        return static_cast<std::int32_t>((combo * model.cells.size() + s.cell) * 4 + s.dir);
+        return static_cast<std::int32_t>((combo * standable.size() + static_cast<std::size_t>(standableIndex[s.cell])) * 4 + s.dir);
     }
     std::int32_t Outcome(Verdict v, const State& s) const { return v == Verdict::Ok ? IndexOf(s) : v == Verdict::Fail ? kFails : kOpen; }
 
@@ -533,11 +732,26 @@ private:
         for (char letter : std::string_view("SAXYMBN")) {
             if (Has(letter)) return;  // counters have no end of values
         }
-        universe = model.cells.size() * 4;
+        if (!model.crates.empty()) return;  // the crates' places are not among the states counted
+        // Only the cells the robot can stand on: the others would only widen every map.
+        standable.clear();
+        standableIndex.assign(model.cells.size(), -1);
+        for (std::size_t i = 0; i < model.cells.size(); ++i) {
+            const LevelCellKind kind = model.cells[i].kind;
+            if (kind == LevelCellKind::Nothing || kind == LevelCellKind::Hole || kind == LevelCellKind::Wall) continue;
+            standableIndex[i] = static_cast<int>(standable.size());
+            standable.push_back(static_cast<int>(i));
+        }
+        radix.clear();
+        universe = standable.size() * 4;
+        // Whether to merge at all is judged on the whole board: on a wider one a map per node
+        // costs more than the merging saves.
+        std::size_t board = model.cells.size() * 4;
         for (const Pickup& pickup : model.pickups) {
             radix.push_back(pickup.count + 1);
             universe *= static_cast<std::size_t>(pickup.count + 1);
-            if (universe > kLargestUniverse) return;
+            board *= static_cast<std::size_t>(pickup.count + 1);
+            if (board > kLargestUniverse) return;
         }
         quiet = true;
         for (auto [letter, value] : {std::pair{'W', 1}, {'L', 1}, {'R', 1}, {'T', 1}, {'P', 1}, {'G', 1}, {'C', 0}, {'C', 1}}) {
@@ -569,9 +783,20 @@ private:
         return sig;
     }
     // The function of a whole block, from its body's (loops) or by running it from every state.
-    std::vector<std::int32_t> BlockTable(const Node& node, const Sig* body) {
-        std::vector<std::int32_t> table(universe);
+    //
+    // A loop's table follows from its body's alone, and the same body comes back under every
+    // program that leads to it: those tables are kept (up to a bound on their memory).
+    std::unordered_map<std::uint64_t, std::vector<std::int32_t>> loopTables;
+    std::vector<std::int32_t> blockTable;  // the last If-kind or counter block's
+    static constexpr std::size_t kLoopTableEntries = 64 * 1024 * 1024 / sizeof(std::int32_t);
+
+    const std::vector<std::int32_t>& BlockTable(const Node& node, const Sig* body) {
         if (body && (node.letter == 'D' || node.letter == 'U' || node.letter == 'H')) {
+            const std::uint64_t key = Mix(HashMap(body->map), static_cast<std::uint64_t>(TokenCode(node.letter, node.value)));
+            if (auto at = loopTables.find(key); at != loopTables.end()) return at->second;
+            if ((loopTables.size() + 1) * universe > kLoopTableEntries) loopTables.clear();
+            std::vector<std::int32_t>& table = loopTables[key];
+            table.resize(universe);
             for (std::size_t i = 0; i < universe; ++i) {
                 std::int32_t at = static_cast<std::int32_t>(i);
                 if (node.letter == 'D') {
@@ -591,6 +816,8 @@ private:
             }
             return table;
         }
+        blockTable.assign(universe, 0);
+        std::vector<std::int32_t>& table = blockTable;
         quiet = true;
         for (std::size_t i = 0; i < universe; ++i) {
             State s = StateOf(i);
@@ -607,8 +834,7 @@ private:
 
     // False when an equivalent sequence of no more moves is grown instead of this one.
     bool Representing(const Seq& seq, const Sig& sig, Place place, bool elseOpen) {
-        std::uint64_t key = 0x5EED;
-        for (std::int32_t at : sig.map) key = Mix(key, static_cast<std::uint64_t>(static_cast<std::uint32_t>(at)));
+        std::uint64_t key = HashMap(sig.map);
         key = Mix(key, static_cast<std::uint64_t>((place.function ? 1 : 0) | (place.counterLoop ? 2 : 0) | (elseOpen ? 4 : 0)));
         key = Mix(key, static_cast<std::uint64_t>(functionChosen ? functionId + 1 : 0));
         const int moves = Moves(seq);
@@ -735,7 +961,7 @@ private:
         for (const Kind& kind : kinds) {
             if (!Has(kind.letter)) continue;
             // An If in the Program box itself runs once: its running part alone is shorter.
-            if (place.top && IsIfKind(kind.letter)) continue;
+            if (place.top && IsIfKind(kind.letter) && !Drawn()) continue;
             for (int value = kind.first; value <= kind.last && !halt; ++value) {
                 GrowBlock(seq, state, sig, Node{kind.letter, value, {}}, budget, room, place, elseEntry, done);
             }
@@ -764,8 +990,9 @@ private:
                     break;
                 default: break;
             }
-            // A loop skipped where it stands in the Program box itself does nothing at all.
-            if (!enters && place.top) return;
+            // A loop skipped where it stands in the Program box itself does nothing at all
+            // (unless it is entered from another of the counters' draws).
+            if (!enters && place.top && !Drawn()) return;
             if (!enters) bodyState.reset();
             if (IsIfKind(block.letter) && enters) elseState.reset();
         }
@@ -783,7 +1010,7 @@ private:
             std::optional<State> after = state;
             if (after) {
                 if (RunBlock(node, *after) != Verdict::Ok) return true;
-                if (place.top && *after == *state) return true;
+                if (place.top && *after == *state && !Drawn()) return true;
             }
             std::optional<Sig> next;
             if (sig) next = Then(*sig, BlockTable(node, bodySig), BodyCode(node));
@@ -835,8 +1062,9 @@ std::optional<Model> BuildModel(const LevelLayout& layout, int rows, int columns
             model.pickups.push_back(pickup);
         }
     }
-    if (!layout.crates.empty()) {
-        refusals.push_back("crates: the model does not push crates (layout " + layout.name + " has " + std::to_string(layout.crates.size()) + ")");
+    if (layout.crates.size() > kMaxCrates) {
+        refusals.push_back("crates: the model follows at most " + std::to_string(kMaxCrates) + " (layout " + layout.name + " has " +
+                           std::to_string(layout.crates.size()) + ")");
     }
     if (shift > 64) refusals.push_back("more coins and diamonds than the model can count (" + std::to_string(model.pickups.size()) + ")");
     if (!refusals.empty()) return std::nullopt;
@@ -850,6 +1078,11 @@ std::optional<Model> BuildModel(const LevelLayout& layout, int rows, int columns
     model.start.dir = static_cast<std::uint8_t>(layout.StartCell().direction);
     model.start.c = kUnset;
     model.start.d = kUnset;
+    for (std::size_t i = 0; i < layout.crates.size() && i < kMaxCrates; ++i) {
+        const LevelCell& cell = layout.cells[static_cast<std::size_t>(layout.crates[i])];
+        model.crates.push_back(CrateKind{.drops = cell.detector.empty() || cell.detector == "ObjectMoveRigidbodyDetector2"});
+        model.start.crates[i] = static_cast<std::uint16_t>(layout.crates[i]);
+    }
     return model;
 }
 

@@ -15,14 +15,19 @@ namespace zimbly::solver {
 // quarter and half turns, coin and diamond pickups (a stack gives one coin per pickup; a pickup
 // with nothing of its kind ends the run), the Function box (called once per F), the For Loop
 // (0 and 1 give one pass), Until and While loops on the five conditions, If and Else, the
-// counters c and d and their loops and bounds. A run that ends where the finish is, with nothing
-// left to pick up, solves the level. Counter signs do nothing in a run.
+// counters c and d and their loops and bounds, crates (a walk into one shoves it a tile on over
+// plain tiles of its height; with the default detector it drops into a hole, which it then fills,
+// or off the board). A run that ends where the finish is, with nothing left to pick up, solves
+// the level. Counter signs do nothing in a run. Where the palette keeps the c display (S or A)
+// and reads a counter (M, B, N), the game draws c and d from 2 to 8 as the program starts: an
+// answer must finish from each of the 49 draws.
 //
-// It refuses (SolveStatus::Refused): crates, which the physics pushes; more coins and diamonds
-// than 64 bits of counts; a missing layout; an unknown letter. It leaves out, and then claims no
-// proof: a step up onto a higher tile, a counter read before the program sets it (the game draws
-// it at random), a condition loop past 1000 passes or a For Loop Var past 99, a counter past
-// 30000. It never places F in the Function box (a function that calls itself).
+// It refuses (SolveStatus::Refused): more than 4 crates; more coins and diamonds than 64 bits of
+// counts; a missing layout; an unknown letter. It leaves out, and then claims no proof: a step up
+// onto a higher tile; a crate shoved against a wall or a crate, onto a pickup, onto or off a pad,
+// onto another height, or into a drop the other detectors watch; a counter read before the
+// program sets it on a level without the c display; a condition loop past 1000 passes or a For
+// Loop Var past 99; a counter past 30000. It never places F in the Function box (a function that calls itself).
 //
 // What to solve: a level's world, the palette's letters (as the program text writes them, with
 // or without commas: "W,L,R,P,D" or "WLRPD"), the layout variant (the world's default when

@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         Board{"colours.level", "W,H", 2, "Program=H,W,1,2-Function="},
         Board{"ifcoins.level", "W,P", 9, "Program=W,1,W,1,P,1,W,1,P,1,W,1,W,1,P,1,W,1-Function="},
         Board{"ifcoins.level", "W,P,D", 7, "Program=W,1,W,1,P,1,D,W,1,P,1,W,1,2-Function="},
-        Board{"ifcoins.level", "W,P,D,I", 4, "Program=D,W,1,I,P,1,1,6-Function="}));
+        Board{"ifcoins.level", "W,P,D,I", 4, "Program=D,W,1,I,P,1,1,6-Function="},
+        // Crates: shoved a tile on by each walk into them, off the board, into a hole that they fill.
+        Board{"crate.level", "W", 3, "Program=W,1,W,1,W,1-Function="},
+        Board{"crate-hole.level", "W,L,R", 3, "Program=W,1,W,1,W,1-Function="}));
 
 TEST(SolverTest, SaysWhenNoProgramExistsAndWhichBoundStoppedIt) {
     // Every program the boxes hold was searched: there is none.
@@ -80,10 +83,10 @@ TEST(SolverTest, SaysWhenNoProgramExistsAndWhichBoundStoppedIt) {
 }
 
 TEST(SolverTest, RefusesWhatTheModelCannotStandFor) {
-    const SolveResult crate = SolveFile("crate.level", "W");
-    EXPECT_EQ(crate.status, SolveStatus::Refused);
-    ASSERT_EQ(crate.refusals.size(), 1u);
-    EXPECT_NE(crate.refusals[0].find("crates"), std::string::npos);
+    const SolveResult crates = SolveFile("crates.level", "W");
+    EXPECT_EQ(crates.status, SolveStatus::Refused);
+    ASSERT_EQ(crates.refusals.size(), 1u);
+    EXPECT_NE(crates.refusals[0].find("crates"), std::string::npos);
 
     const SolveResult letter = SolveFile("straight.level", "W,Q");
     EXPECT_EQ(letter.status, SolveStatus::Refused);
@@ -107,6 +110,25 @@ TEST(SolverTest, LeavesOutWhatItCannotFollowAndClaimsNoProof) {
     ASSERT_EQ(result.unmodelled.size(), 1u);
     EXPECT_NE(result.unmodelled[0].find("step up"), std::string::npos);
     EXPECT_FALSE(result.provenMinimal);
+
+    // The straight way shoves the crate against the wall, which the model does not follow: the
+    // detour it finds is right, but not proven shortest.
+    const SolveResult wall = SolveFile("crate-wall.level", "W,L,R");
+    ASSERT_EQ(wall.status, SolveStatus::Found);
+    EXPECT_FALSE(wall.provenMinimal);
+    ASSERT_EQ(wall.unmodelled.size(), 1u);
+    EXPECT_NE(wall.unmodelled[0].find("crate"), std::string::npos);
+}
+
+TEST(SolverTest, AProgramThatReadsTheDrawnCountersMustWorkForEveryDraw) {
+    // Looping c times before setting c walks 2 to 8 tiles, whatever the game drew: only a
+    // program that sets c first finishes from every draw.
+    const SolveResult result = SolveFile("corridor.level", "W,S,M");
+    ASSERT_EQ(result.status, SolveStatus::Found);
+    EXPECT_EQ(result.programText, "Program=S,6,M,W,1,0-Function=");
+    EXPECT_EQ(result.moves, 3);
+    EXPECT_TRUE(result.provenMinimal);
+    EXPECT_TRUE(result.unmodelled.empty());
 }
 
 TEST(SolverTest, CapacitiesFollowThePalette) {

@@ -246,11 +246,24 @@ void KeyboardFocus::Update() {
         popupWasOpen = popupOpen;
         area = 0;
         item = 0;
+        startOffered = false;
         if (popupOpen) {
             screenItem = lastItem;
             lastItem = nullptr;
         } else {
             lastItem = screenItem;
+        }
+    }
+
+    // A ring that starts on a text field (a login's user name) gives it the keyboard, as reaching
+    // it by Tab does: otherwise the typing would go nowhere, and Tab would pass the field by.
+    if (!startOffered && IsShown() && !items.empty()) {
+        startOffered = true;
+        GameObject* first = FocusedItem();
+        if (!lastItem && !engine().KeyboardFocus() && IsField(first)) {
+            lastItem = first;
+            Press(*first);
+            return;
         }
     }
 

@@ -231,7 +231,12 @@ void KeyboardFocus::Update() {
     // (a page turns, a button hides), and a field that took the keyboard by Tab. Until the keys
     // move it on a screen it stays on the first button, whatever the layout's first frames show.
     GameObject* follow = lastItem.Get();
-    if (KeyboardTarget* field = engine().KeyboardFocus()) follow = &field->gameObject();
+    // The field is remembered too: Tab past the last field goes on from it, not from the field
+    // the ring reached first.
+    if (KeyboardTarget* field = engine().KeyboardFocus()) {
+        follow = &field->gameObject();
+        lastItem = follow;
+    }
     for (std::size_t a = 0; a < items.size(); ++a) {
         for (std::size_t i = 0; i < items[a].size(); ++i) {
             if (items[a][i] == follow) {

@@ -89,8 +89,10 @@ protected:
     }
     std::string FieldText(const std::string& name) { return Find(name)->GetComponent<InputField>()->text; }
 
-    // The login screen by keys: Tab to each field, the text typed, Enter in the password field.
-    void LogInByKeys(const std::string& username) {
+    // The login screen by keys: Tab to each field, the text typed, then Enter in the password
+    // field or on the Login button Tab goes on to.
+    enum class Send { EnterInField, LoginButton };
+    void LogInByKeys(const std::string& username, Send send = Send::EnterInField) {
         ASSERT_TRUE(Reaches(SceneNames::Initialise)) << Scene();
         game.Step(60);  // the panels slide in
         RingTo("Username");
@@ -101,6 +103,11 @@ protected:
         game.Type(SchoolGame::PasswordOf(username));
         EXPECT_EQ(FieldText("Username"), username);
         EXPECT_EQ(FieldText("Password"), SchoolGame::PasswordOf(username));
+        if (send == Send::LoginButton) {
+            Press(Key::Tab);
+            ASSERT_EQ(RingOn(), "Button");
+            EXPECT_EQ(FieldText("Password"), SchoolGame::PasswordOf(username)) << "Tab typed into the field";
+        }
         Press(Key::Return);
     }
 
@@ -217,7 +224,7 @@ TEST_F(SchoolKeyboardJourneyTest, TwoPupilsLogInOneAfterTheOtherAndTheWhoseTurnP
     if (HasFatalFailure()) return;
     ASSERT_TRUE(game.StepUntil([&] { return GameManager::instance->activePlayer == 1; }));
     // The same screen again for the second pupil, its fields empty.
-    LogInByKeys(SchoolGame::secondPupil);
+    LogInByKeys(SchoolGame::secondPupil, Send::LoginButton);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(game.StepUntil([&] { return Find("Whose Turn Popup") != nullptr; }));
     game.Step(30);

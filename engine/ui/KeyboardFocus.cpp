@@ -255,6 +255,15 @@ void KeyboardFocus::Update() {
         if (popupOpen) {
             screenItem = lastItem;
             lastItem = nullptr;
+            // A field behind the popup lets the keyboard go, as a tap on the popup's backdrop
+            // would make it: else the keys meant for the popup's buttons type into it (Enter in
+            // a login's password opens a popup and would send the login again).
+            if (KeyboardTarget* field = engine().KeyboardFocus()) {
+                const auto popups = Popup::ActiveIn(engine());
+                const bool inPopup = std::any_of(popups.begin(), popups.end(),
+                                                 [&](Popup* p) { return Under(&field->gameObject(), &p->gameObject()); });
+                if (!inPopup) engine().SetKeyboardFocus(nullptr);
+            }
         } else {
             lastItem = screenItem;
         }

@@ -11,6 +11,7 @@
 #include "engine/ui/InputField.h"
 #include "execution/CommandBox.h"
 #include "game_state/GameManager.h"
+#include "menus/LoginScript.h"
 #include "menus/SceneNames.h"
 #include "platform/headless/HeadlessVideo.h"
 #include "scenes/GameScenes.h"
@@ -232,6 +233,21 @@ TEST_F(SchoolKeyboardJourneyTest, TwoPupilsLogInOneAfterTheOtherAndTheWhoseTurnP
     Press(Key::Return);
     ASSERT_TRUE(Reaches(SceneNames::LevelSelect)) << Scene();
     EXPECT_EQ(GameManager::instance->activePlayer, 0);
+}
+
+TEST_F(SchoolKeyboardJourneyTest, ATeacherChoosesTheCourseInThePopupByKeys) {
+    PressButton("One Player Button");
+    LogInByKeys(SchoolGame::teacher);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(game.StepUntil([&] { return Find(LoginScript::coursePopupName) != nullptr; }));
+    game.Step(30);  // the popup opens
+    // Its buttons only, from the top: the easy course, then the hard one by the arrow.
+    EXPECT_EQ(RingOn(), "Course 2");
+    Press(Key::DownArrow);
+    EXPECT_EQ(RingOn(), "Course 3");
+    Press(Key::Return);
+    ASSERT_TRUE(Reaches(SceneNames::LevelSelect)) << Scene();
+    EXPECT_EQ(GameManager::instance->LevelProgressList().size(), (*game.Store().GetCourse(SchoolGame::hardCourse))->records.size());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The school edition by keys alone, headless, through the real scenes against the real school
 // server in the same process: the players' choice, the login screen's fields and button, the
 // level select's buttons and start-game popup, the topic page, the first level built by keys and
-// run to its result, and on to the next level; two players' whose-turn popup.
+// run to its result, and on to the next level; two players' whose-turn popup; a teacher's
+// course popup.
 #include "editor/CommandTable.h"
 #include "editor/KeyboardPlay.h"
 #include "engine/Engine.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,10 +61,7 @@ protected:
 
     // --- the screens' ring
 
-    KeyboardFocus& ring() {
-        // A level holds the editor's ring for popups beside none other; a screen holds one.
-        return *engine().FindObjectOfType<KeyboardFocus>();
-    }
+    KeyboardFocus& ring() { return *engine().FindObjectOfType<KeyboardFocus>(); }
     std::string RingOn() {
         GameObject* item = ring().FocusedItem();
         return item ? item->name : "(nothing)";

@@ -7,6 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenEdgeAnchor.h"
 #include "engine/ui/StartGamePopup.h"
@@ -152,7 +153,9 @@ void BuildLevelSelect(Scene& scene) {
         backdrops.emplace_back(backdrop);
     }
 
-    AddEventSystem(scene);
+    // The ring starts on the level buttons; in the start-game popup on its Play, not its X.
+    AddEventSystem(scene)->GetComponent<KeyboardFocus>()->areas = {
+        {"Play Button"}, {"Slide1"}, {"Challenges"}, {"Previous Slide", "Next Slide"}};
     GameObject* canvas = AddCanvas(scene, "Canvas");
     // The bars at the top and bottom edges of the screen, however tall it is.
     GameObject* topBar = AddRect(scene, canvas, "Top Bar", {0, 0}, {1280, 720});

@@ -231,7 +231,12 @@ void KeyboardFocus::Update() {
     // (a page turns, a button hides), and a field that took the keyboard by Tab. Until the keys
     // move it on a screen it stays on the first button, whatever the layout's first frames show.
     GameObject* follow = lastItem.Get();
-    if (KeyboardTarget* field = engine().KeyboardFocus()) follow = &field->gameObject();
+    // The field is remembered too: Tab past the last field goes on from it, not from the field
+    // the ring reached first.
+    if (KeyboardTarget* field = engine().KeyboardFocus()) {
+        follow = &field->gameObject();
+        lastItem = follow;
+    }
     for (std::size_t a = 0; a < items.size(); ++a) {
         for (std::size_t i = 0; i < items[a].size(); ++i) {
             if (items[a][i] == follow) {
@@ -246,11 +251,33 @@ void KeyboardFocus::Update() {
         popupWasOpen = popupOpen;
         area = 0;
         item = 0;
+        startOffered = false;
         if (popupOpen) {
             screenItem = lastItem;
             lastItem = nullptr;
+            // A field behind the popup lets the keyboard go, as a tap on the popup's backdrop
+            // would make it: else the keys meant for the popup's buttons type into it (Enter in
+            // a login's password opens a popup and would send the login again).
+            if (KeyboardTarget* field = engine().KeyboardFocus()) {
+                const auto popups = Popup::ActiveIn(engine());
+                const bool inPopup = std::any_of(popups.begin(), popups.end(),
+                                                 [&](Popup* p) { return Under(&field->gameObject(), &p->gameObject()); });
+                if (!inPopup) engine().SetKeyboardFocus(nullptr);
+            }
         } else {
             lastItem = screenItem;
+        }
+    }
+
+    // A ring that starts on a text field (a login's user name) gives it the keyboard, as reaching
+    // it by Tab does: otherwise the typing would go nowhere, and Tab would pass the field by.
+    if (!startOffered && IsShown() && !items.empty()) {
+        startOffered = true;
+        GameObject* first = FocusedItem();
+        if (!lastItem && !engine().KeyboardFocus() && IsField(first)) {
+            lastItem = first;
+            Press(*first);
+            return;
         }
     }
 

@@ -72,6 +72,8 @@ private:
     int area = 0;
     int item = 0;
     bool popupWasOpen = false;
+    // Whether the ring's first place on the screen (or in a popup) was offered the keyboard.
+    bool startOffered = false;
     ObjectRef<GameObject> lastItem;
     // Where the ring stood on the screen while a popup has it.
     ObjectRef<GameObject> screenItem;

@@ -5,6 +5,8 @@
 #include "engine/DataFolder.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/StartGamePopup.h"
 #include "engine/ui/Text.h"
@@ -172,6 +174,38 @@ TEST_P(SchoolLevelSelectPicturesTest, EveryStateOfTheScreenIsDrawn) {
     Frames(90);
     EXPECT_GT(Colours(0.3f, 0.5f), 8);
     Keep("introduction-popup");
+}
+
+// The focus ring of a child playing by keys, drawn round the first level button and, once Enter
+// has opened the start-game popup, round its Play.
+TEST_P(SchoolLevelSelectPicturesTest, TheFocusRingIsDrawnRoundTheLevelButtonAndThePopupsPlay) {
+    GameManager& manager = *GameManager::instance;
+    manager.ResetGame();
+    FillAsLogin(manager, CourseAnswer(), Keystile_UserRole::Student, {{0, 300}, {1, 200}}, 1, 2);
+    Engine& engine = platform->engine();
+    KeyboardFocus::MarkUsed(engine);
+    engine.LoadScene(SceneNames::LevelSelect);
+    manager.hasProgressLoaded = manager.isLoggedIn = true;
+    Frames(90);
+    const auto expectRingRound = [&](const char* name) {
+        GameObject* ring = engine.Find("Focus Ring");
+        ASSERT_TRUE(ring && ring->ActiveInHierarchy()) << name;
+        const CanvasRect drawn = ring->Child(0)->GetComponent<RectTransform>()->CanvasBounds();
+        const CanvasRect button = engine.Find(name)->GetComponent<RectTransform>()->CanvasBounds();
+        EXPECT_LT(drawn.left, button.left) << name;
+        EXPECT_GT(drawn.right, button.right) << name;
+        EXPECT_GT(drawn.top, button.top) << name;
+    };
+    expectRingRound("Level Button 0");
+    Keep("ring");
+
+    engine.PlatformInput().PushKey(Key::Return, true);
+    Frames(1);
+    engine.PlatformInput().PushKey(Key::Return, false);
+    Frames(90);
+    ASSERT_TRUE(engine.Find("Start Game Popup"));
+    expectRingRound("Play Button");
+    Keep("ring-popup");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SchoolLevelSelectPicturesTest,

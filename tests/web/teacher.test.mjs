@@ -100,8 +100,9 @@ test('a teacher follows a pupil, locks a topic and ends the year', async () => {
   // The first topic locked: its first record reaches the pupil not enabled.
   await page.getByRole('link', { name: /Year 3/ }).click();
   await page.getByRole('link', { name: 'Course' }).click();
-  await page.getByLabel('Sequencing - Movement').uncheck();
-  await page.getByLabel('Sequencing - Rotation').check();
+  const open = page.getByRole('group', { name: 'Topics the pupils may open' });
+  await open.getByLabel('Sequencing - Movement').uncheck();
+  await open.getByLabel('Sequencing - Rotation').check();
   await page.getByRole('button', { name: 'Save' }).click();
   await page.getByText('Saved.').waitFor();
   const levels = pupil('get-levels').find((answer) => answer.action === 'get-levels');

@@ -1,8 +1,10 @@
 // Every English text the game shows has its translation in each language's catalogue: the texts
-// marked in the code (Tr, Translatable) and the built-in courses' titles, descriptions and topic
-// names. A missing one fails with the text and where it is used.
+// marked in the code (Tr, Translatable) and the titles, descriptions and topic names of the built-in
+// courses and of the course files the school server ships. A missing one fails with the text and
+// where it is used.
 #include "engine/FileSystem.h"
 #include "engine/Languages.h"
+#include "game_state/CourseText.h"
 #include "game_state/LevelRecords.h"
 #include "game_state/SamplerLevelData.h"
 
@@ -82,6 +84,32 @@ Texts CourseTexts() {
             add(level->TopicName, where + " (topic)");
         }
     }
+    // The course files are read as the server imports them, so a record the server would refuse
+    // fails here too instead of hiding its texts from the check.
+    for (const char* name : {"Year.course"}) {
+        const auto file = kSource / "content" / "courses" / name;
+        auto read = ReadFile(file);
+        if (!read) {
+            ADD_FAILURE() << read.error();
+            continue;
+        }
+        auto course = CourseText::Parse(*read, file.string());
+        if (!course) {
+            ADD_FAILURE() << course.error();
+            continue;
+        }
+        for (const std::string& record : course->records) {
+            auto level = ParseLevelRecord(record, LevelRecordForm::Server);
+            if (!level) {
+                ADD_FAILURE() << name << ": " << level.error();
+                continue;
+            }
+            const std::string where = std::string(name) + ", level " + std::to_string(level->LevelID);
+            add(level->LevelTitle, where + " (title)");
+            add(level->LevelDescription, where + " (description)");
+            add(level->TopicName, where + " (topic)");
+        }
+    }
     return texts;
 }
 
@@ -100,6 +128,10 @@ TEST(LanguageCataloguesTest, TheScanFindsTextsInTheCodeAndTheCourses) {
     EXPECT_TRUE(marked.contains("You have been logged out.\nPlease log in again.")) << "escapes unescaped";
     EXPECT_TRUE(courses.contains("Sequencing - Movement"));
     EXPECT_TRUE(courses.contains("Debugging is the process of finding problems in your code\n(bugs) and fixing them."));
+    EXPECT_TRUE(courses.contains("Steps and Turns")) << "the course files' topics";
+    EXPECT_TRUE(std::ranges::any_of(courses, [](const auto& entry) {
+        return entry.first.starts_with("The cat does what your program says, one block after the other.\nWalk moves one tile.");
+    })) << "a course file's line breaks unescaped";
 }
 
 TEST(LanguageCataloguesTest, EveryTextHasATranslationInEachLanguageWithTheSameValues) {

@@ -19,6 +19,7 @@
 #include "scenes/GameScenes.h"
 #include "scoring/LevelCompletePopup.h"
 #include "tests/support/CoursePlans.h"
+#include "tests/support/KeyRing.h"
 
 #include <gtest/gtest.h>
 
@@ -68,37 +69,17 @@ protected:
     const std::string& Scene() { return engine().ActiveSceneName(); }
     GameObject* Find(const std::string& name) { return engine().Find(name); }
 
-    void Press(Key key) {
-        platform.TapKey(key);
-        platform.RunSeconds(0.2f);
-    }
-    void PressWith(Key held, Key key) {
-        platform.PressKey(held);
-        platform.Step();
-        Press(key);
-        platform.ReleaseKey(held);
-        platform.Step();
-    }
+    void Press(Key key) { keyboard.Press(key); }
+    void PressWith(Key held, Key key) { keyboard.PressWith(held, key); }
 
     // --- the screens' ring
 
-    KeyboardFocus& ring() { return *engine().FindObjectOfType<KeyboardFocus>(); }
-    std::string RingOn() {
-        GameObject* item = ring().FocusedItem();
-        return item ? item->name : "(nothing)";
-    }
+    KeyboardFocus& ring() { return keyboard.Ring(); }
+    std::string RingOn() { return keyboard.On(); }
     // Tab, and the arrows inside an area, until the ring is on the button `name`; then Enter.
     void PressButton(const std::string& name) {
-        if (!ring().IsShown()) Press(Key::Tab);
         std::vector<std::string> visited;
-        for (int areas = 0; areas < 8 && RingOn() != name; ++areas) {
-            for (int i = 0; i < 12 && RingOn() != name; ++i) {
-                visited.push_back(RingOn());
-                Press(Key::RightArrow);
-                if (visited.size() > 1 && RingOn() == visited.front()) break;
-            }
-            if (RingOn() != name) Press(Key::Tab);
-        }
+        keyboard.To(name, visited);
         ASSERT_EQ(RingOn(), name) << "on " << Scene() << ", visited " << ::testing::PrintToString(visited);
         Press(Key::Return);
     }
@@ -277,6 +258,7 @@ protected:
     std::vector<Planned> built[2];
     HeadlessVideo video;
     HeadlessPlatform platform;
+    testing::KeyRing keyboard{platform};
 };
 
 std::map<std::string, Plan>* KeyboardJourneyTest::plans = nullptr;

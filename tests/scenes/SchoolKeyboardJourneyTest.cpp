@@ -17,6 +17,7 @@
 #include "platform/headless/HeadlessVideo.h"
 #include "scenes/GameScenes.h"
 #include "scoring/LevelCompletePopup.h"
+#include "tests/support/KeyRing.h"
 #include "tests/support/SchoolGame.h"
 
 #include <gtest/gtest.h>
@@ -47,37 +48,17 @@ protected:
     bool Reaches(const std::string& scene) { return game.StepUntilScene(scene, 900); }
     const LevelList& Levels() { return GameManager::instance->LevelProgressList(); }
 
-    void Press(Key key) {
-        game.Platform().TapKey(key);
-        game.Platform().RunSeconds(0.2f);
-    }
-    void PressWith(Key held, Key key) {
-        game.Platform().PressKey(held);
-        game.Step();
-        Press(key);
-        game.Platform().ReleaseKey(held);
-        game.Step();
-    }
+    void Press(Key key) { keyboard.Press(key); }
+    void PressWith(Key held, Key key) { keyboard.PressWith(held, key); }
 
     // --- the screens' ring
 
-    KeyboardFocus& ring() { return *engine().FindObjectOfType<KeyboardFocus>(); }
-    std::string RingOn() {
-        GameObject* item = ring().FocusedItem();
-        return item ? item->name : "(nothing)";
-    }
+    KeyboardFocus& ring() { return keyboard.Ring(); }
+    std::string RingOn() { return keyboard.On(); }
     // Tab until the ring is on `name`, the arrows inside each area on the way.
     void RingTo(const std::string& name) {
-        if (!ring().IsShown()) Press(Key::Tab);
         std::vector<std::string> visited;
-        for (int areas = 0; areas < 10 && RingOn() != name; ++areas) {
-            for (int i = 0; i < 12 && RingOn() != name; ++i) {
-                visited.push_back(RingOn());
-                Press(Key::RightArrow);
-                if (visited.size() > 1 && RingOn() == visited.front()) break;
-            }
-            if (RingOn() != name) Press(Key::Tab);
-        }
+        keyboard.To(name, visited);
         ASSERT_EQ(RingOn(), name) << "on " << Scene() << ", visited " << ::testing::PrintToString(visited);
     }
     void PressButton(const std::string& name) {
@@ -174,6 +155,7 @@ protected:
 
     HeadlessVideo video;  // before the game: it must outlive the engine's teardown
     SchoolGame game;
+    testing::KeyRing keyboard{game.Platform()};
 };
 
 TEST_F(SchoolKeyboardJourneyTest, APupilLogsInPicksALevelAndPlaysOnToTheNextByKeysAlone) {

@@ -29,6 +29,9 @@ inline std::string UniqueName(std::string_view prefix) {
 class TemporaryFolder {
 public:
     TemporaryFolder() : path(std::filesystem::temp_directory_path() / UniqueName("zimbly_school_")) {
+        // What a test process that died before its clean-up left under the same process id.
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
         std::filesystem::create_directories(path);
     }
     ~TemporaryFolder() {

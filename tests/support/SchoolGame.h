@@ -241,6 +241,10 @@ private:
         static std::atomic<int> counter{0};
         auto path = std::filesystem::temp_directory_path() /
                     ("zimbly_school_game_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        // A test process that died before its clean-up may have left a folder of this name, with a
+        // school in its database; a later process given the same id must not start on it.
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
         std::filesystem::create_directories(path);
         return path;
     }

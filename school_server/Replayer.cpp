@@ -63,7 +63,7 @@ public:
         if (made == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
-            setrlimit(RLIMIT_AS, &addressSpace);
+            if (replayAddressSpaceBound) setrlimit(RLIMIT_AS, &addressSpace);
             setrlimit(RLIMIT_CPU, &cpuLimit);
             setrlimit(RLIMIT_CORE, &noCore);
             // The server blocks its stop signals and the pipe's in its threads; the replayer

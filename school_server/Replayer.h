@@ -25,6 +25,21 @@ struct ReplayLimits {
     int jobsPerProcess = 64;                           // a fresh process after this many
 };
 
+// AddressSanitizer reserves terabytes of address space for its shadow memory, so a replayer built
+// with it (the sanitizer build makes every program so) cannot start under an address-space bound:
+// there the bound is left off and the other three stop a runaway replay.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool replayAddressSpaceBound = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool replayAddressSpaceBound = false;
+#else
+inline constexpr bool replayAddressSpaceBound = true;
+#endif
+#else
+inline constexpr bool replayAddressSpaceBound = true;
+#endif
+
 // Replays results in a separate program (`zimbly-cli replay`, which plays levels as the game
 // does; the server itself knows no game), started with the system's limits on its address space
 // and CPU time and killed when a replay outlasts the wall clock. Jobs go in on its standard input,

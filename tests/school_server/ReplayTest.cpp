@@ -216,6 +216,8 @@ TEST_P(ReplayTest, ARunawayProgramIsStoppedAtEachBound) {
                                            {"wall clock", wall, "took longer than 2 s"},
                                            {"CPU", cpu, "CPU time"},
                                            {"memory", memory, "stopped at its bounds"}}) {
+        // Under AddressSanitizer the replayer runs without an address-space bound to show.
+        if (!replayAddressSpaceBound && c.bound == std::string("memory")) continue;
         Status cleared = AsStatus(db->WriteStatement("DELETE FROM results", {}));
         ASSERT_TRUE(cleared.ok()) << cleared.error();
         StartServer(c.limits);
